@@ -1,0 +1,218 @@
+#include "OleAuto.h"
+#include "OleAutoPrivate.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+using ByteLength = std::uint32_t;
+constexpr std::size_t lengthPrefixBytes = sizeof(ByteLength);
+constexpr std::size_t terminatorBytes = sizeof(OLECHAR);
+// Keeps the prefix, the text and the terminator within the 32-bit byte length.
+constexpr UINT maxStringBytes = 0x7FFFFFF0u;
+
+std::atomic<long> liveStrings{0};
+// Negative: never fail; otherwise the number of allocations that may still succeed.
+std::atomic<int> allocationBudget{-1};
+
+bool takeAllocationPermit()
+{
+    int budget = allocationBudget.load(std::memory_order_relaxed);
+    while (budget >= 0) {
+        if (budget == 0)
+            return false;
+        if (allocationBudget.compare_exchange_weak(budget, budget - 1, std::memory_order_relaxed))
+            return true;
+    }
+    return true;
+}
+
+char* blockOf(BSTR bstr)
+{
+    return reinterpret_cast<char*>(bstr) - lengthPrefixBytes;
+}
+
+ByteLength storedByteLength(BSTR bstr)
+{
+    ByteLength length = 0;
+    std::memcpy(&length, blockOf(bstr), sizeof length);
+    return length;
+}
+
+bool isInterfaceType(VARTYPE vt)
+{
+    return vt == VT_UNKNOWN || vt == VT_DISPATCH;
+}
+
+void zeroVariant(VARIANTARG* variant)
+{
+    std::memset(static_cast<void*>(variant), 0, sizeof(VARIANT));
+}
+
+// Makes `copy` an independent copy of `source` (which must have a valid type).
+HRESULT deepCopy(const VARIANT& source, VARIANT& copy)
+{
+    std::memcpy(static_cast<void*>(&copy), &source, sizeof(VARIANT));
+    const VARTYPE vt = source.vt;
+    if (vt & VT_BYREF)
+        return S_OK;
+    if (vt & VT_ARRAY) {
+        copy.parray = nullptr;
+        return SafeArrayCopy(source.parray, &copy.parray);
+    }
+    if (vt == VT_BSTR) {
+        copy.bstrVal = nullptr;
+        return platform::detail::duplicateString(source.bstrVal, &copy.bstrVal) ? S_OK
+                                                                                : E_OUTOFMEMORY;
+    }
+    if (isInterfaceType(vt) && source.punkVal)
+        source.punkVal->AddRef();
+    return S_OK;
+}
+
+} // namespace
+
+namespace platform::detail {
+
+BSTR allocStringBytes(const void* bytes, UINT byteCount)
+{
+    if (byteCount > maxStringBytes || !takeAllocationPermit())
+        return nullptr;
+    auto* block = static_cast<char*>(std::malloc(lengthPrefixBytes + byteCount + terminatorBytes));
+    if (!block)
+        return nullptr;
+    const ByteLength length = byteCount;
+    std::memcpy(block, &length, sizeof length);
+    char* text = block + lengthPrefixBytes;
+    if (bytes)
+        std::memcpy(text, bytes, byteCount);
+    else
+        std::memset(text, 0, byteCount);
+    std::memset(text + byteCount, 0, terminatorBytes);
+    liveStrings.fetch_add(1, std::memory_order_relaxed);
+    return reinterpret_cast<BSTR>(text);
+}
+
+bool duplicateString(BSTR source, BSTR* copy)
+{
+    if (!source) {
+        *copy = nullptr;
+        return true;
+    }
+    *copy = allocStringBytes(source, storedByteLength(source));
+    return *copy != nullptr;
+}
+
+bool isValidVariantType(VARTYPE vt)
+{
+    const VARTYPE modifiers = vt & ~VT_TYPEMASK;
+    const VARTYPE base = vt & VT_TYPEMASK;
+    if (modifiers & ~(VT_ARRAY | VT_BYREF))
+        return false;
+    if (base > VT_UINT || base == 15)
+        return false;
+    if (modifiers)
+        return base > VT_NULL;
+    return base != VT_VARIANT;
+}
+
+} // namespace platform::detail
+
+BSTR SysAllocString(const OLECHAR* psz)
+{
+    if (!psz)
+        return nullptr;
+    UINT length = 0;
+    while (psz[length] != 0)
+        ++length;
+    return SysAllocStringLen(psz, length);
+}
+
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui)
+{
+    if (ui > maxStringBytes / sizeof(OLECHAR))
+        return nullptr;
+    return platform::detail::allocStringBytes(strIn, ui * UINT(sizeof(OLECHAR)));
+}
+
+UINT SysStringLen(BSTR bstr)
+{
+    return bstr ? storedByteLength(bstr) / sizeof(OLECHAR) : 0;
+}
+
+UINT SysStringByteLen(BSTR bstr)
+{
+    return bstr ? storedByteLength(bstr) : 0;
+}
+
+void SysFreeString(BSTR bstrString)
+{
+    if (!bstrString)
+        return;
+    std::free(blockOf(bstrString));
+    liveStrings.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void VariantInit(VARIANTARG* pvarg)
+{
+    if (pvarg)
+        zeroVariant(pvarg);
+}
+
+HRESULT VariantClear(VARIANTARG* pvarg)
+{
+    if (!pvarg)
+        return E_INVALIDARG;
+    const VARTYPE vt = pvarg->vt;
+    if (!platform::detail::isValidVariantType(vt))
+        return DISP_E_BADVARTYPE;
+    if (!(vt & VT_BYREF)) {
+        if (vt & VT_ARRAY) {
+            const HRESULT hr = SafeArrayDestroy(pvarg->parray);
+            if (FAILED(hr))
+                return hr;
+        } else if (vt == VT_BSTR) {
+            SysFreeString(pvarg->bstrVal);
+        } else if (isInterfaceType(vt) && pvarg->punkVal) {
+            pvarg->punkVal->Release();
+        }
+    }
+    zeroVariant(pvarg);
+    return S_OK;
+}
+
+HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc)
+{
+    if (!pvargDest || !pvargSrc)
+        return E_INVALIDARG;
+    if (pvargDest == pvargSrc)
+        return S_OK;
+    if (!platform::detail::isValidVariantType(pvargSrc->vt))
+        return DISP_E_BADVARTYPE;
+    VARIANT copy;
+    HRESULT hr = deepCopy(*pvargSrc, copy);
+    if (FAILED(hr))
+        return hr;
+    hr = VariantClear(pvargDest);
+    if (FAILED(hr)) {
+        VariantClear(&copy);
+        return hr;
+    }
+    *pvargDest = copy;
+    return S_OK;
+}
+
+namespace platform {
+
+void failStringAllocationsAfter(int successes)
+{
+    allocationBudget.store(successes < 0 ? -1 : successes, std::memory_order_relaxed);
+}
+
+long liveStringCount()
+{
+    return liveStrings.load(std::memory_order_relaxed);
+}
+
+} // namespace platform

@@ -1,0 +1,159 @@
+#pragma once
+
+// OLE Automation strings, variants and safe arrays, as far as the module and its hosts use them.
+
+#include "WinTypes.h"
+
+using OLECHAR = WCHAR;
+// A BSTR points at the first UTF-16 unit; the 32-bit byte length lies just before it and a
+// terminating zero unit just after the text.
+using BSTR = OLECHAR*;
+using VARTYPE = std::uint16_t;
+using VARIANT_BOOL = std::int16_t;
+using SCODE = LONG;
+using DATE = double;
+
+constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+enum VARENUM : VARTYPE
+{
+    VT_EMPTY = 0,
+    VT_NULL = 1,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_CY = 6,
+    VT_DATE = 7,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    VT_DECIMAL = 14,
+    VT_I1 = 16,
+    VT_UI1 = 17,
+    VT_UI2 = 18,
+    VT_UI4 = 19,
+    VT_I8 = 20,
+    VT_UI8 = 21,
+    VT_INT = 22,
+    VT_UINT = 23,
+    VT_VOID = 24,
+    VT_HRESULT = 25,
+    VT_PTR = 26,
+    VT_SAFEARRAY = 27,
+    VT_LPSTR = 30,
+    VT_LPWSTR = 31,
+    VT_ARRAY = 0x2000,
+    VT_BYREF = 0x4000,
+    VT_TYPEMASK = 0x0FFF,
+};
+
+struct SAFEARRAYBOUND
+{
+    ULONG cElements;
+    LONG lLbound;
+};
+
+struct SAFEARRAY
+{
+    USHORT cDims;
+    USHORT fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void* pvData;
+    SAFEARRAYBOUND rgsabound[1];
+};
+
+constexpr USHORT FADF_BSTR = 0x0100;
+constexpr USHORT FADF_UNKNOWN = 0x0200;
+constexpr USHORT FADF_VARIANT = 0x0800;
+constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
+constexpr USHORT FADF_DISPATCH = 0x0400;
+
+struct VARIANT;
+
+// The 24-byte layout: type, three reserved words, then a 16-byte value.
+struct VARIANT
+{
+    VARTYPE vt;
+    WORD wReserved1;
+    WORD wReserved2;
+    WORD wReserved3;
+    union
+    {
+        LONGLONG llVal;
+        ULONGLONG ullVal;
+        LONG lVal;
+        ULONG ulVal;
+        INT intVal;
+        UINT uintVal;
+        BYTE bVal;
+        signed char cVal;
+        std::int16_t iVal;
+        USHORT uiVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        SCODE scode;
+        DATE date;
+        BSTR bstrVal;
+        IUnknown* punkVal;
+        SAFEARRAY* parray;
+        LPSTR pszVal;
+        LPWSTR pwszVal;
+        void* byref;
+        struct
+        {
+            void* pvRecord;
+            void* pRecInfo;
+        } record;
+    };
+};
+static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the 24-byte layout");
+
+using VARIANTARG = VARIANT;
+
+// Strings
+PLATFORM_API BSTR SysAllocString(const OLECHAR* psz);
+PLATFORM_API BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
+PLATFORM_API UINT SysStringLen(BSTR bstr);
+PLATFORM_API UINT SysStringByteLen(BSTR bstr);
+PLATFORM_API void SysFreeString(BSTR bstrString);
+
+// Variants
+PLATFORM_API void VariantInit(VARIANTARG* pvarg);
+PLATFORM_API HRESULT VariantClear(VARIANTARG* pvarg);
+PLATFORM_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
+// Converts among VT_EMPTY, VT_NULL, the integer types, VT_R4, VT_R8, VT_BOOL, VT_BSTR and
+// VT_ERROR with the default rules (wFlags is not used); VT_CY, VT_DATE and VT_DECIMAL answer
+// DISP_E_BADVARTYPE. pvargDest may be pvarSrc; on failure it is left as it was.
+PLATFORM_API HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc,
+                                       USHORT wFlags, VARTYPE vt);
+
+// Safe arrays, made only by SafeArrayCreate, SafeArrayCreateVector and SafeArrayCopy. As on
+// Windows the bounds are stored rightmost dimension first and the element type just before the
+// descriptor.
+PLATFORM_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound);
+PLATFORM_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
+PLATFORM_API HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut);
+PLATFORM_API HRESULT SafeArrayDestroy(SAFEARRAY* psa);
+PLATFORM_API HRESULT SafeArrayGetVartype(SAFEARRAY* psa, VARTYPE* pvt);
+PLATFORM_API HRESULT SafeArrayLock(SAFEARRAY* psa);
+PLATFORM_API HRESULT SafeArrayUnlock(SAFEARRAY* psa);
+PLATFORM_API HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
+PLATFORM_API HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
+
+namespace platform {
+
+// Test hook: after `successes` more string allocations succeed, every later one fails until
+// the hook is reset with a negative count. The default is never to fail.
+PLATFORM_API void failStringAllocationsAfter(int successes);
+
+// Number of BSTRs allocated and not yet freed, for leak checks in tests.
+PLATFORM_API long liveStringCount();
+
+} // namespace platform
