@@ -1,0 +1,31 @@
+#pragma once
+
+#include "HostSdkGlobal.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class HostCommand;
+class HostTaskPaneContainer;
+
+// A main window of the host application with its command collection.
+class SXSDK_EXPORT HostMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit HostMainWindow(QWidget* parent = nullptr);
+    ~HostMainWindow() override;
+
+    // Null when the window has no task pane container.
+    virtual HostTaskPaneContainer* taskPaneContainer() const;
+
+    // Commands are found by id; a destroyed command leaves the collection by itself.
+    void addCommand(HostCommand* command);
+    HostCommand* command(const QString& id) const;
+    QList<HostCommand*> commands() const;
+
+private:
+    QHash<QString, QPointer<HostCommand>> m_commands;
+};
