@@ -1,0 +1,123 @@
+#include "TesselInstance.h"
+
+#include "InstallFolder.h"
+
+#include "host/HostApplication.h"
+#include "host/HostDrawHelper.h"
+#include "host/HostThemeLoader.h"
+#include "host/HostTranslators.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QStringList>
+
+namespace tessel {
+namespace {
+
+const QString kSubThemeName = QStringLiteral("tessel");
+
+TesselInstance* g_instance = nullptr;
+QPointer<TesselInstance> g_scheduledForDeletion;
+
+QString translationDirectory()
+{
+    return installFolder() + QDir::separator() + QStringLiteral("mui") + QDir::separator();
+}
+
+HostTranslators* translatorRegistry()
+{
+    HostApplication* application = HostApplication::instance();
+    return application ? application->translators() : nullptr;
+}
+
+} // namespace
+
+TesselInstance::TesselInstance()
+    : QObject(QCoreApplication::instance())
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, SIGNAL(aboutToQuit()), this, SLOT(onAppQuit()));
+}
+
+TesselInstance::~TesselInstance()
+{
+    uninstallTranslations();
+    unloadTheme();
+    if (g_instance == this)
+        g_instance = nullptr;
+    m_themeLoader.reset();
+}
+
+void TesselInstance::onAppQuit()
+{
+    destroyInstance();
+}
+
+void TesselInstance::installTranslations()
+{
+    const QStringList files{QStringLiteral("tessel.qm")};
+    if (HostTranslators* registry = translatorRegistry())
+        registry->installTranslations(translationDirectory(), files);
+}
+
+void TesselInstance::uninstallTranslations()
+{
+    if (HostTranslators* registry = translatorRegistry())
+        registry->uninstallTranslations(translationDirectory());
+}
+
+void TesselInstance::loadTheme()
+{
+    const QString path = installFolder() + QStringLiteral("/resource/theme/tesselwidget.kuip");
+    if (!QFile::exists(path))
+        return;
+    auto* loader = new HostThemeLoader(this);
+    if (loader->setupFromFile(path, QStringList(), false, false)) {
+        m_themeLoader = QSharedPointer<HostThemeLoader>(loader);
+        HostDrawHelper::registerSubTheme(kSubThemeName, m_themeLoader);
+    } else {
+        loader->deleteLater();
+    }
+}
+
+void TesselInstance::unloadTheme()
+{
+    if (m_themeLoader)
+        HostDrawHelper::unregisterSubTheme(kSubThemeName, m_themeLoader);
+}
+
+void createInstance()
+{
+    if (g_instance)
+        return;
+    g_instance = new TesselInstance;
+    g_instance->installTranslations();
+    g_instance->loadTheme();
+}
+
+void destroyInstance()
+{
+    if (!g_instance)
+        return;
+    g_scheduledForDeletion = g_instance;
+    g_instance->deleteLater();
+    g_instance = nullptr;
+}
+
+TesselInstance* currentInstance()
+{
+    return g_instance;
+}
+
+void completePendingInstanceDeletion()
+{
+    if (!g_scheduledForDeletion)
+        return;
+    QCoreApplication::sendPostedEvents(g_scheduledForDeletion, QEvent::DeferredDelete);
+    delete g_scheduledForDeletion.data();
+}
+
+} // namespace tessel

@@ -1,0 +1,10 @@
+#include "UtilityFunctions.h"
+
+namespace tessel {
+
+QString test()
+{
+    return QStringLiteral("OK");
+}
+
+} // namespace tessel

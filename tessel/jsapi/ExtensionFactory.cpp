@@ -1,0 +1,59 @@
+#include "ExtensionFactory.h"
+
+#include "KFinanceToolBoxJsApi.h"
+#include "KPlimDeprecatedExtention.h"
+
+#include "host/HostComObject.h"
+#include "host/HostDeprecatedExtensionMgr.h"
+#include "host/HostExtensionApiMgr.h"
+
+#include <new>
+
+namespace tessel {
+
+const QString kExtensionName = QStringLiteral("Extension");
+
+HRESULT extensionFactory(void* a, void* b)
+{
+    try {
+        HostJsCore* core = HostJsCore::instance();
+        if (!core || !core->registrar())
+            return E_FAIL;
+        auto* object = new KFinanceToolBoxJsApi;
+        object->setFlags(1);
+        core->registrar()->adopt(object, a, b, 0);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+void createBrowsersGroup(const QString& name, HostBrowsersGroup** out)
+{
+    if (out)
+        *out = nullptr;
+    auto* group = HostComObject<KPlimDeprecatedExtention>::create();
+    if (!group)
+        return;
+    group->setGroupName(name);
+    if (HostExtensionApiMgr* manager = HostExtensionApiMgr::instance())
+        manager->registerExtension(name, &extensionFactory, group);
+    if (HostDeprecatedExtensionMgr* deprecated = HostDeprecatedExtensionMgr::instance()) {
+        if (deprecated->deprecatedExtensionNames().contains(name, Qt::CaseSensitive))
+            deprecated->registerExtension(name, &extensionFactory, group);
+    }
+    if (out) {
+        *out = group;
+        group->AddRef();
+    }
+    group->Release();
+}
+
+} // namespace tessel
+
+std::int64_t GetExtensionJsApiObj()
+{
+    return reinterpret_cast<std::int64_t>(&tessel::extensionFactory);
+}

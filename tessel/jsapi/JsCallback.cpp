@@ -1,0 +1,24 @@
+#include "JsCallback.h"
+
+#include "host/HostJsCallbackInvoker.h"
+#include "host/HostJsCore.h"
+
+#include <vector>
+
+namespace tessel {
+
+bool callPageFunction(const KJSCallbackRef& callback, const QString& jsonText)
+{
+    if (!callback.isCallable())
+        return false;
+    HostJsCore* core = HostJsCore::instance();
+    HostJsCallbackInvoker* invoker = core ? core->callbackInvoker() : nullptr;
+    if (!invoker)
+        return false;
+    std::vector<HostJsValue> arguments;
+    arguments.push_back(HostJsValue::fromString(jsonText));
+    invoker->invoke(&callback.context(), &callback.function(), arguments, 1);
+    return true;
+}
+
+} // namespace tessel

@@ -1,0 +1,17 @@
+#include "KJSCallbackRef.h"
+
+namespace tessel {
+
+KJSCallbackRef::KJSCallbackRef(const HostJsCallContext& context, const HostJsValue& function)
+    : m_context(context)
+    , m_function(function)
+{
+}
+
+void KJSCallbackRef::reset()
+{
+    m_context = HostJsCallContext();
+    m_function = HostJsValue();
+}
+
+} // namespace tessel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "host/HostJsValue.h"
+
+namespace tessel {
+
+// A page's function together with the page context it came from: what a handler keeps to call
+// the page back. Copies share the page's function reference.
+class KJSCallbackRef
+{
+public:
+    KJSCallbackRef() = default;
+    KJSCallbackRef(const HostJsCallContext& context, const HostJsValue& function);
+
+    const HostJsCallContext& context() const { return m_context; }
+    const HostJsValue& function() const { return m_function; }
+    // Empty or null function values call nothing.
+    bool isCallable() const { return m_function.type() > VT_NULL; }
+    void reset();
+
+private:
+    HostJsCallContext m_context;
+    HostJsValue m_function;
+};
+
+} // namespace tessel
