@@ -1,0 +1,116 @@
+// Loads the real module into a process with a chosen application name, drives its life cycle and
+// prints what the host side saw, one "key=value" line each.
+//
+// module_probe NAME MODULE_PATH [quit-before-unload]
+
+#include "host/HostApplication.h"
+#include "host/HostDrawHelper.h"
+#include "host/HostRuntime.h"
+#include "host/HostTranslators.h"
+#include "platform/Com.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace {
+
+void say(const QString& key, const QString& value)
+{
+    std::printf("%s=%s\n", qPrintable(key), qPrintable(value));
+    std::fflush(stdout);
+}
+
+class RecordingTranslators final : public HostTranslators
+{
+public:
+    void installTranslations(const QString& directory, const QStringList& files) override
+    {
+        say(QStringLiteral("install"), directory + QLatin1Char('|') + files.join(QLatin1Char(',')));
+    }
+    void uninstallTranslations(const QString& directory) override
+    {
+        say(QStringLiteral("uninstall"), directory);
+    }
+};
+
+class ProbeApplication final : public HostApplication
+{
+public:
+    HostTranslators* translators() override { return &registry; }
+    RecordingTranslators registry;
+};
+
+class RecordingRuntime final : public HostRuntime
+{
+public:
+    BOOL moduleEntryHook(HINSTANCE, DWORD reason, LPVOID) override
+    {
+        say(QStringLiteral("hook"), QString::number(reason));
+        return TRUE;
+    }
+};
+
+int instanceCount()
+{
+    int count = 0;
+    const QObjectList children = QCoreApplication::instance()->children();
+    for (const QObject* child : children) {
+        if (qstrcmp(child->metaObject()->className(), "tessel::TesselInstance") == 0)
+            ++count;
+    }
+    return count;
+}
+
+void reportState(const QString& when)
+{
+    say(when + QStringLiteral(".instances"), QString::number(instanceCount()));
+    say(when + QStringLiteral(".subthemes"), HostDrawHelper::subThemeNames().join(QLatin1Char(',')));
+    say(when + QStringLiteral(".com"), QString::number(platform::comInitDepth()));
+    say(when + QStringLiteral(".icons"),
+        QFile::exists(QStringLiteral(":/icons_svg/24x24/Tessel/widget/loading_dark.svg"))
+            ? QStringLiteral("yes")
+            : QStringLiteral("no"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromUtf8(argv[1]));
+    const bool quitFirst = argc > 3 && qstrcmp(argv[3], "quit-before-unload") == 0;
+
+    RecordingRuntime runtime;
+    ProbeApplication host;
+    HostRuntime::install(&runtime);
+    HostApplication::install(&host);
+
+    void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        say(QStringLiteral("error"), QString::fromLocal8Bit(dlerror()));
+        return 3;
+    }
+    using AcceptHostMessage = int (*)(...);
+    auto accept = reinterpret_cast<AcceptHostMessage>(dlsym(module, "AcceptHostMessage"));
+    say(QStringLiteral("accept"), QString::number(accept ? accept() : -1));
+    reportState(QStringLiteral("loaded"));
+
+    if (quitFirst) {
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+        application.exec();
+        say(QStringLiteral("quit"), QStringLiteral("done"));
+        say(QStringLiteral("accept"), QString::number(accept ? accept() : -1));
+    }
+    dlclose(module);
+    reportState(QStringLiteral("unloaded"));
+
+    HostApplication::install(nullptr);
+    HostRuntime::install(nullptr);
+    return 0;
+}
