@@ -1,6 +1,7 @@
 #include "HostMainWindow.h"
 
 #include "HostCommand.h"
+#include "HostTaskPaneContainer.h"
 
 HostMainWindow::HostMainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -11,7 +12,14 @@ HostMainWindow::~HostMainWindow() = default;
 
 HostTaskPaneContainer* HostMainWindow::taskPaneContainer() const
 {
-    return nullptr;
+    return m_taskPaneContainer.data();
+}
+
+void HostMainWindow::setTaskPaneContainer(HostTaskPaneContainer* container)
+{
+    m_taskPaneContainer = container;
+    if (container)
+        addDockWidget(Qt::RightDockWidgetArea, container);
 }
 
 void HostMainWindow::addCommand(HostCommand* command)

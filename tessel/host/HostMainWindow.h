@@ -20,6 +20,8 @@ public:
 
     // Null when the window has no task pane container.
     virtual HostTaskPaneContainer* taskPaneContainer() const;
+    // Docks `container` on the right as the window's task pane container (null: none).
+    void setTaskPaneContainer(HostTaskPaneContainer* container);
 
     // Commands are found by id; a destroyed command leaves the collection by itself.
     void addCommand(HostCommand* command);
@@ -28,4 +30,5 @@ public:
 
 private:
     QHash<QString, QPointer<HostCommand>> m_commands;
+    QPointer<HostTaskPaneContainer> m_taskPaneContainer;
 };
