@@ -2,6 +2,13 @@
 
 #include "jsapi/ExtensionFactory.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 
 namespace fakehost {
@@ -200,7 +207,18 @@ void FakePage::Binding::bindFunction(const HostJsFunctionEntry& entry)
     ids[QString::fromStdU16String(entry.name)] = entry.id;
 }
 
+namespace {
+int topLevelWidgetCount()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance())
+               ? QApplication::topLevelWidgets().size()
+               : 0;
+}
+} // namespace
+
 FakeHost::FakeHost()
+    : m_liveFunctionsAtStart(FakeJsFunction::liveCount())
+    , m_topLevelWidgetsAtStart(topLevelWidgetCount())
 {
     HostRuntime::install(&m_runtime);
     HostJsCore::install(&m_jsCore);
@@ -224,6 +242,12 @@ FakeHost::~FakeHost()
     if (HostJsCore::instance() == &m_jsCore)
         HostJsCore::install(nullptr);
     HostRuntime::install(nullptr);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FakeJsFunction::liveCount(), m_liveFunctionsAtStart)
+        << "the test left page function references behind";
+    EXPECT_EQ(topLevelWidgetCount(), m_topLevelWidgetsAtStart)
+        << "the test left top-level widgets behind";
 }
 
 FakePage& FakeHost::page()

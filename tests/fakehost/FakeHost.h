@@ -211,6 +211,8 @@ class FakeHost
 {
 public:
     FakeHost();
+    // Fails the running test when the test left page function references or top-level widgets
+    // behind.
     ~FakeHost();
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
@@ -242,6 +244,8 @@ private:
     FakeApplication m_application;
     std::unique_ptr<FakePage> m_page;
     int m_nextFunctionId = 1;
+    int m_liveFunctionsAtStart = 0;
+    int m_topLevelWidgetsAtStart = 0;
 };
 
 } // namespace fakehost
