@@ -51,19 +51,6 @@ void HostJsFunctionRegistrar::compile(const HostJsRegistrationList& list,
     }
 }
 
-const HostJsFunctionEntry* HostJsFunctionRegistrar::lookup(const HostJsFunctionTable& table,
-                                                           HostJsEntryKind kind,
-                                                           std::int32_t id) const
-{
-    if (id < 0 || std::size_t(id) >= table.m_slotById.size())
-        return nullptr;
-    const std::int32_t slot = table.m_slotById[std::size_t(id)];
-    if (slot < 0)
-        return nullptr;
-    const HostJsFunctionEntry& entry = table.m_entries[std::size_t(slot)];
-    return entry.kind == kind && entry.callback ? &entry : nullptr;
-}
-
 HRESULT HostJsFunctionRegistrar::define(const HostJsFunctionTable& table,
                                         const HostJsDefineSource*,
                                         HostJsBindingTarget* target) const

@@ -74,9 +74,19 @@ public:
 
     // Replaces `table` with the compiled entries of `list`, numbered from 0 in list order.
     void compile(const HostJsRegistrationList& list, HostJsFunctionTable& table) const;
-    // The entry of `kind` with `id`, or null when the table has none.
+    // The entry of `kind` with `id`, or null when the table has none. Inline: it is on every
+    // call's path.
     const HostJsFunctionEntry* lookup(const HostJsFunctionTable& table, HostJsEntryKind kind,
-                                      std::int32_t id) const;
+                                      std::int32_t id) const
+    {
+        if (id < 0 || std::size_t(id) >= table.m_slotById.size())
+            return nullptr;
+        const std::int32_t slot = table.m_slotById[std::size_t(id)];
+        if (slot < 0)
+            return nullptr;
+        const HostJsFunctionEntry& entry = table.m_entries[std::size_t(slot)];
+        return entry.kind == kind && entry.callback ? &entry : nullptr;
+    }
     // Binds every function of `table` on `target`.
     HRESULT define(const HostJsFunctionTable& table, const HostJsDefineSource* source,
                    HostJsBindingTarget* target) const;
