@@ -1,0 +1,5 @@
+#include "HostActionStyleOption.h"
+
+HostActionStyleOption::HostActionStyleOption(int optionVersion)
+    : QStyleOption(optionVersion, Type)
+{}
