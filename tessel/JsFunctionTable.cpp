@@ -3,6 +3,7 @@
 #include "jsapi/JsFunctionRegistry.h"
 
 #include "functions/UtilityFunctions.h"
+#include "taskpane/TaskPaneFunctions.h"
 
 namespace tessel {
 namespace {
@@ -22,7 +23,6 @@ void threeTexts(QString, QString, QString) {}
 void withContext(const HostJsCallContext&) {}
 void oneText(QString) {}
 bool showDialog(QString, QString, int, int, bool) { return false; }
-bool showTaskPane(QString, QString) { return false; }
 void dataCollect(QString, QString) {}
 bool closeRibbon(QString) { return false; }
 } // namespace waiting
@@ -59,7 +59,7 @@ std::vector<JsFunctionRow> buildRows()
         row<&waiting::showDialog>(u"showDialog"),
         row<&waiting::withContext>(u"hideDialog"),
         row<&waiting::withContext>(u"reshowDialog"),
-        row<&waiting::showTaskPane>(u"showTaskPane"),
+        row<&showTaskPane>(u"showTaskPane"),
         row<&waiting::dataCollect>(u"dataCollect"),
         row<&waiting::closeRibbon>(u"closeRibbon"),
         row<&waiting::oneText>(u"feedback"),
