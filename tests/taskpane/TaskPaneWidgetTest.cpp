@@ -656,4 +656,16 @@ TEST_P(TaskPaneWidgetDeletedDuringNotification, LeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, TaskPaneWidgetDeletedDuringNotification,
-                         testing::Values(Step::Finish, Step::Error, Step::Crash, Step::Close));
+                         testing::Values(Step::Finish, Step::Error, Step::Crash, Step::Close),
+                         [](const testing::TestParamInfo<Step>& row) {
+                             switch (row.param) {
+                             case Step::Finish:
+                                 return std::string("LoadFinished");
+                             case Step::Error:
+                                 return std::string("LoadError");
+                             case Step::Crash:
+                                 return std::string("RenderProcessTerminated");
+                             default:
+                                 return std::string("BrowserClosed");
+                             }
+                         });
