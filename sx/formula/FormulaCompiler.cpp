@@ -1,0 +1,338 @@
+#include "FormulaCompiler.h"
+
+#include <ixion/cell.hpp>
+#include <ixion/exceptions.hpp>
+#include <ixion/formula.hpp>
+#include <ixion/formula_name_resolver.hpp>
+#include <ixion/model_context.hpp>
+
+#include <new>
+#include <vector>
+
+namespace sx {
+namespace {
+
+using Status = FormulaCompiler::Status;
+
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+Status checkText(std::u16string_view text)
+{
+    if (text.size() > FormulaCompiler::kMaximumLength)
+        return FormulaCompiler::TooLong;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == 0 || isLowSurrogate(unit))
+            return FormulaCompiler::InvalidText;
+        if (isHighSurrogate(unit)) {
+            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1]))
+                return FormulaCompiler::InvalidText;
+            ++i;
+        }
+    }
+    return FormulaCompiler::Compiled;
+}
+
+// `text` is well-formed: checkText has refused lone surrogates.
+std::string toUtf8(std::u16string_view text)
+{
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (isHighSurrogate(text[i]))
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// ixion's lexer reads an unterminated string or sheet name to the end of the text.
+bool quotesAreClosed(std::u16string_view text)
+{
+    bool inString = false;
+    bool inSheetName = false;
+    for (const char16_t unit : text) {
+        if (inString)
+            inString = unit != u'"';
+        else if (inSheetName)
+            inSheetName = unit != u'\'';
+        else if (unit == u'"')
+            inString = true;
+        else if (unit == u'\'')
+            inSheetName = true;
+    }
+    return !inString && !inSheetName;
+}
+
+bool isBinaryOperator(ixion::fopcode_t opcode)
+{
+    switch (opcode) {
+    case ixion::fop_plus:
+    case ixion::fop_minus:
+    case ixion::fop_divide:
+    case ixion::fop_multiply:
+    case ixion::fop_exponent:
+    case ixion::fop_concat:
+    case ixion::fop_equal:
+    case ixion::fop_not_equal:
+    case ixion::fop_less:
+    case ixion::fop_greater:
+    case ixion::fop_less_equal:
+    case ixion::fop_greater_equal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPlainOperand(ixion::fopcode_t opcode)
+{
+    switch (opcode) {
+    case ixion::fop_single_ref:
+    case ixion::fop_range_ref:
+    case ixion::fop_table_ref:
+    case ixion::fop_string:
+    case ixion::fop_value:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Checks that the tokens form one expression of operands, infix operators, at most one sign
+// before an operand (ixion evaluates "--1" to an error), parenthesised groups and function
+// calls with non-empty arguments, without recursion so that any input is safe to check.
+class TokenChecker
+{
+public:
+    explicit TokenChecker(const ixion::formula_tokens_t& tokens)
+        : m_tokens(tokens)
+    {}
+
+    Status check()
+    {
+        if (m_tokens.empty())
+            return FormulaCompiler::SyntaxError;
+        for (m_index = 0; m_index < m_tokens.size(); ++m_index) {
+            const Status status = m_expectOperand ? operand() : afterOperand();
+            if (status != FormulaCompiler::Compiled)
+                return status;
+        }
+        return m_expectOperand || !m_frames.empty() ? FormulaCompiler::SyntaxError
+                                                    : FormulaCompiler::Compiled;
+    }
+
+private:
+    struct Frame
+    {
+        bool function;
+        bool empty;
+    };
+
+    ixion::fopcode_t opcodeAt(std::size_t index) const
+    {
+        return index < m_tokens.size() ? m_tokens[index]->get_opcode() : ixion::fop_unknown;
+    }
+
+    void markFrameUsed()
+    {
+        if (!m_frames.empty())
+            m_frames.back().empty = false;
+    }
+
+    Status open(bool function)
+    {
+        markFrameUsed();
+        if (m_frames.size() == FormulaCompiler::kMaximumNesting)
+            return FormulaCompiler::TooDeeplyNested;
+        m_frames.push_back({function, true});
+        m_signed = false;
+        return FormulaCompiler::Compiled;
+    }
+
+    Status operand()
+    {
+        const ixion::fopcode_t opcode = opcodeAt(m_index);
+        if (opcode == ixion::fop_plus || opcode == ixion::fop_minus) {
+            if (m_signed)
+                return FormulaCompiler::SyntaxError;
+            markFrameUsed();
+            m_signed = true;
+            return FormulaCompiler::Compiled;
+        }
+        if (isPlainOperand(opcode) || opcode == ixion::fop_named_expression) {
+            // A name that is not a function of ixion's, called like one.
+            if (opcode == ixion::fop_named_expression && opcodeAt(m_index + 1) == ixion::fop_open)
+                return FormulaCompiler::UnknownFunction;
+            markFrameUsed();
+            m_signed = false;
+            m_expectOperand = false;
+            return FormulaCompiler::Compiled;
+        }
+        if (opcode == ixion::fop_function) {
+            if (opcodeAt(m_index + 1) != ixion::fop_open)
+                return FormulaCompiler::SyntaxError;
+            const auto function =
+                static_cast<ixion::formula_function_t>(m_tokens[m_index]->get_uint32());
+            if (!FormulaCompiler::isImplemented(function))
+                return FormulaCompiler::UnsupportedFunction;
+            ++m_index;
+            return open(true);
+        }
+        if (opcode == ixion::fop_open)
+            return open(false);
+        if (opcode == ixion::fop_close && !m_signed && !m_frames.empty() &&
+            m_frames.back().function && m_frames.back().empty) {
+            m_frames.pop_back();
+            m_expectOperand = false;
+            return FormulaCompiler::Compiled;
+        }
+        return FormulaCompiler::SyntaxError;
+    }
+
+    Status afterOperand()
+    {
+        const ixion::fopcode_t opcode = opcodeAt(m_index);
+        if (isBinaryOperator(opcode)) {
+            m_expectOperand = true;
+            return FormulaCompiler::Compiled;
+        }
+        if (opcode == ixion::fop_close && !m_frames.empty()) {
+            m_frames.pop_back();
+            return FormulaCompiler::Compiled;
+        }
+        if (opcode == ixion::fop_sep && !m_frames.empty() && m_frames.back().function) {
+            m_expectOperand = true;
+            return FormulaCompiler::Compiled;
+        }
+        return FormulaCompiler::SyntaxError;
+    }
+
+    const ixion::formula_tokens_t& m_tokens;
+    std::size_t m_index = 0;
+    std::vector<Frame> m_frames;
+    bool m_expectOperand = true;
+    bool m_signed = false;
+};
+
+// The token of a formula that is nothing but a range reference, in any number of parentheses.
+const ixion::formula_token* loneRangeReference(const ixion::formula_tokens_t& tokens)
+{
+    std::size_t first = 0;
+    std::size_t last = tokens.size();
+    while (last - first >= 3 && tokens[first]->get_opcode() == ixion::fop_open &&
+           tokens[last - 1]->get_opcode() == ixion::fop_close) {
+        ++first;
+        --last;
+    }
+    if (last - first == 1 && tokens[first]->get_opcode() == ixion::fop_range_ref)
+        return tokens[first].get();
+    return nullptr;
+}
+
+std::vector<bool> probeImplementedFunctions()
+{
+    // ixion knows every function's name but throws not_implemented_error when it evaluates one
+    // it has no code for; a call without arguments tells which is which. WAIT only sleeps.
+    const auto count = static_cast<std::size_t>(ixion::formula_function_t::func_ztest) + 1;
+    std::vector<bool> implemented(count, false);
+    ixion::model_context scratch;
+    scratch.append_sheet("probe");
+    const auto resolver =
+        ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &scratch);
+    const ixion::abs_address_t origin(0, 0, 0);
+    for (std::size_t i = 1; i < count; ++i) {
+        const auto function = static_cast<ixion::formula_function_t>(i);
+        if (function == ixion::formula_function_t::func_wait)
+            continue;
+        const std::string call = std::string(ixion::get_formula_function_name(function)) + "()";
+        try {
+            const ixion::formula_tokens_store_ptr_t store = ixion::formula_tokens_store::create();
+            store->get() = ixion::parse_formula_string(scratch, origin, *resolver, call);
+            ixion::formula_cell cell(store);
+            cell.interpret(scratch, origin);
+            implemented[i] = true;
+        } catch (const ixion::not_implemented_error&) {
+        } catch (const std::exception&) {
+            implemented[i] = true; // implemented, but wants arguments
+        }
+    }
+    return implemented;
+}
+
+} // namespace
+
+FormulaCompiler::FormulaCompiler(ixion::model_context& model)
+    : m_model(model)
+    , m_resolver(
+          ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &model))
+{}
+
+FormulaCompiler::~FormulaCompiler() = default;
+
+bool FormulaCompiler::isImplemented(ixion::formula_function_t function)
+{
+    static const std::vector<bool> implemented = probeImplementedFunctions();
+    const auto index = static_cast<std::size_t>(function);
+    return index < implemented.size() && implemented[index];
+}
+
+FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
+                                                 const ixion::abs_address_t& position) const
+{
+    Result result;
+    result.status = checkText(text);
+    if (result.status != Compiled)
+        return result;
+    if (!text.empty() && text.front() == u'=')
+        text.remove_prefix(1);
+    if (!quotesAreClosed(text)) {
+        result.status = SyntaxError;
+        return result;
+    }
+
+    const std::string utf8 = toUtf8(text);
+    try {
+        result.tokens = ixion::parse_formula_string(m_model, position, *m_resolver, utf8);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        result.status = SyntaxError; // names ixion cannot resolve, such as an unknown sheet
+        return result;
+    }
+
+    result.status = TokenChecker(result.tokens).check();
+    if (result.status != Compiled) {
+        result.tokens.clear();
+        return result;
+    }
+    if (const ixion::formula_token* reference = loneRangeReference(result.tokens)) {
+        result.rangeReference = true;
+        result.range = reference->get_range_ref();
+    }
+    return result;
+}
+
+} // namespace sx

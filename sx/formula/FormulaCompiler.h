@@ -1,0 +1,66 @@
+#pragma once
+
+#include <ixion/address.hpp>
+#include <ixion/formula_function_opcode.hpp>
+#include <ixion/formula_tokens.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace ixion {
+class formula_name_resolver;
+class model_context;
+} // namespace ixion
+
+namespace sx {
+
+// Turns formula text into ixion tokens, refusing what ixion would evaluate wrongly or not at
+// all: text that is not well-formed UTF-16, syntax errors (ixion itself lets many through as
+// odd results), names used as functions, functions this ixion build does not implement, and
+// formulas so long or deeply nested that its recursive interpreter could run out of stack.
+class FormulaCompiler
+{
+public:
+    enum Status : std::int32_t
+    {
+        Compiled = 0,
+        SyntaxError = 1,
+        UnknownFunction = 2,
+        UnsupportedFunction = 3,
+        InvalidText = 4,
+        TooLong = 5,
+        TooDeeplyNested = 6,
+        // Given by the calculation services for a context outside the workbook.
+        InvalidContext = 7,
+    };
+
+    // The limits of the common spreadsheets.
+    static constexpr std::size_t kMaximumLength = 8192;
+    static constexpr std::size_t kMaximumNesting = 64;
+
+    struct Result
+    {
+        Status status = SyntaxError;
+        ixion::formula_tokens_t tokens;
+        // Set when the formula is a lone range reference, whose value is the block of cells.
+        bool rangeReference = false;
+        ixion::range_t range;
+    };
+
+    explicit FormulaCompiler(ixion::model_context& model);
+    ~FormulaCompiler();
+    FormulaCompiler(const FormulaCompiler&) = delete;
+    FormulaCompiler& operator=(const FormulaCompiler&) = delete;
+
+    // `text` may start with "=". Only an allocation failure is thrown.
+    Result compile(std::u16string_view text, const ixion::abs_address_t& position) const;
+
+    static bool isImplemented(ixion::formula_function_t function);
+
+private:
+    ixion::model_context& m_model;
+    std::unique_ptr<ixion::formula_name_resolver> m_resolver;
+};
+
+} // namespace sx

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FormulaCompiler.h"
+
+#include "host/HostFormulaEngine.h"
+
+#include <ixion/address.hpp>
+#include <ixion/formula_tokens.hpp>
+
+#include <memory>
+
+namespace sx {
+
+class IxionFormulaEngine;
+class ResultToken;
+class WorkbookModel;
+
+// A formula compiled for one cell of a workbook, evaluated by ixion without entering it into
+// the workbook: relative references resolve against the evaluation's cell.
+class IxionCompiledFormula : public HostFormulaEngine::CompiledFormula
+{
+public:
+    IxionCompiledFormula(IxionFormulaEngine& engine, WorkbookModel& workbook,
+                         FormulaCompiler::Result compiled);
+
+    // ixion evaluates alike whether the target cell is blank; the flag is kept for hosts'
+    // diagnostics.
+    void setTargetBlank(int blank) override;
+    int targetBlank() const { return m_targetBlank; }
+
+    HRESULT evaluate(const HostFormulaEngine::EvaluationContext& context,
+                     HostFormulaEngine::Token** result) override;
+
+private:
+    std::unique_ptr<ResultToken> interpret(const ixion::abs_address_t& position) const;
+    std::unique_ptr<ResultToken> rangeValue(const ixion::abs_address_t& position) const;
+
+    IxionFormulaEngine& m_engine;
+    WorkbookModel& m_workbook;
+    ixion::formula_tokens_store_ptr_t m_tokens;
+    bool m_rangeReference;
+    ixion::range_t m_range;
+    int m_targetBlank = 0;
+};
+
+} // namespace sx

@@ -1,0 +1,196 @@
+#include "ResultToken.h"
+
+#include "FormulaErrorCode.h"
+
+#include <ixion/cell_access.hpp>
+#include <ixion/model_context.hpp>
+
+#include <cmath>
+
+namespace sx {
+
+std::unique_ptr<ResultToken> ResultToken::number(double value)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->setNumber(value);
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::string(const QString& text)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->setString(text);
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::boolean(bool value)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->setBoolean(value);
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::error(std::uint32_t code)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->setError(code);
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::blank()
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->setBlank();
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::matrix(ixion::matrix values)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->header = HostFormulaEngine::MatrixKind;
+    token->m_matrix = std::make_unique<ixion::matrix>(std::move(values));
+    return token;
+}
+
+std::unique_ptr<ResultToken> ResultToken::grid(const ixion::model_context& model,
+                                               const ixion::abs_range_t& range)
+{
+    std::unique_ptr<ResultToken> token(new ResultToken);
+    token->header = HostFormulaEngine::GridKind;
+    token->m_model = &model;
+    token->m_range = range;
+    return token;
+}
+
+bool ResultToken::isArray() const
+{
+    return kind() == HostFormulaEngine::MatrixKind || kind() == HostFormulaEngine::GridKind;
+}
+
+std::int32_t ResultToken::columns() const
+{
+    if (kind() == HostFormulaEngine::MatrixKind)
+        return static_cast<std::int32_t>(m_matrix->col_size());
+    if (kind() == HostFormulaEngine::GridKind)
+        return m_range.last.column - m_range.first.column + 1;
+    return 0;
+}
+
+std::int32_t ResultToken::rows() const
+{
+    if (kind() == HostFormulaEngine::MatrixKind)
+        return static_cast<std::int32_t>(m_matrix->row_size());
+    if (kind() == HostFormulaEngine::GridKind)
+        return m_range.last.row - m_range.first.row + 1;
+    return 0;
+}
+
+const ResultToken* ResultToken::element(std::int32_t column, std::int32_t row, bool keepEmpty)
+{
+    if (!isArray() || column < 0 || row < 0 || column >= columns() || row >= rows())
+        return nullptr;
+    if (!m_element)
+        m_element.reset(new ResultToken);
+    if (kind() == HostFormulaEngine::MatrixKind)
+        m_element->setMatrixElement(
+            m_matrix->get(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));
+    else
+        m_element->setCellElement(*m_model,
+                                  ixion::abs_address_t(m_range.first.sheet, m_range.first.row + row,
+                                                       m_range.first.column + column),
+                                  keepEmpty);
+    return m_element.get();
+}
+
+void ResultToken::setNumber(double value)
+{
+    // ixion lets overflows through as infinities; sheets show them as #NUM!.
+    if (!std::isfinite(value)) {
+        setError(FormulaErrorCode::Number);
+        return;
+    }
+    header = HostFormulaEngine::NumberKind;
+    m_number = value;
+}
+
+void ResultToken::setString(const QString& text)
+{
+    header = HostFormulaEngine::StringKind;
+    m_text = text;
+}
+
+void ResultToken::setBoolean(bool value)
+{
+    header = HostFormulaEngine::BooleanKind;
+    m_boolean = value;
+}
+
+void ResultToken::setError(std::uint32_t code)
+{
+    header = HostFormulaEngine::ErrorKind | (code & HostFormulaEngine::ErrorCodeMask);
+}
+
+void ResultToken::setBlank()
+{
+    header = HostFormulaEngine::BlankKind;
+}
+
+void ResultToken::setMatrixElement(const ixion::matrix::element& value)
+{
+    switch (value.type) {
+    case ixion::matrix::element_type::numeric:
+        setNumber(std::get<double>(value.value));
+        return;
+    case ixion::matrix::element_type::string: {
+        const std::string_view text = std::get<std::string_view>(value.value);
+        setString(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        return;
+    }
+    case ixion::matrix::element_type::boolean:
+        setBoolean(std::get<bool>(value.value));
+        return;
+    case ixion::matrix::element_type::error:
+        setError(FormulaErrorCode::fromIxion(std::get<ixion::formula_error_t>(value.value)));
+        return;
+    case ixion::matrix::element_type::empty:
+        setBlank();
+        return;
+    }
+    setBlank();
+}
+
+void ResultToken::setCellElement(const ixion::model_context& model,
+                                 const ixion::abs_address_t& address, bool keepEmpty)
+{
+    try {
+        const ixion::cell_access cell = model.get_cell_access(address);
+        switch (cell.get_value_type()) {
+        case ixion::cell_value_t::numeric:
+            setNumber(cell.get_numeric_value());
+            return;
+        case ixion::cell_value_t::string: {
+            const std::string_view text = cell.get_string_value();
+            setString(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+            return;
+        }
+        case ixion::cell_value_t::boolean:
+            setBoolean(cell.get_boolean_value());
+            return;
+        case ixion::cell_value_t::error:
+            setError(FormulaErrorCode::fromIxion(cell.get_error_value()));
+            return;
+        case ixion::cell_value_t::empty:
+        case ixion::cell_value_t::unknown:
+            break;
+        }
+    } catch (const std::exception&) {
+        setError(FormulaErrorCode::General);
+        return;
+    }
+    if (keepEmpty)
+        setBlank();
+    else
+        setNumber(0.0);
+}
+
+} // namespace sx

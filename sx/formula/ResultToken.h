@@ -1,0 +1,67 @@
+#pragma once
+
+#include "host/HostFormulaEngine.h"
+
+#include <ixion/address.hpp>
+#include <ixion/matrix.hpp>
+
+#include <QString>
+
+#include <memory>
+
+namespace ixion {
+class model_context;
+}
+
+namespace sx {
+
+// A result token of this host: the public header word (kind, and for errors the error code)
+// followed by the value. Arrays hold an element slot that every element access refills.
+class ResultToken : public HostFormulaEngine::Token
+{
+public:
+    static std::unique_ptr<ResultToken> number(double value);
+    static std::unique_ptr<ResultToken> string(const QString& text);
+    static std::unique_ptr<ResultToken> boolean(bool value);
+    static std::unique_ptr<ResultToken> error(std::uint32_t code);
+    static std::unique_ptr<ResultToken> blank();
+    static std::unique_ptr<ResultToken> matrix(ixion::matrix values);
+    // The cells of `range` (on one sheet), read from the model when an element is asked for.
+    static std::unique_ptr<ResultToken> grid(const ixion::model_context& model,
+                                             const ixion::abs_range_t& range);
+
+    std::uint32_t kind() const { return HostFormulaEngine::kindOf(*this); }
+    bool isArray() const;
+    double numberValue() const { return m_number; }
+    bool booleanValue() const { return m_boolean; }
+    const QString& text() const { return m_text; }
+    std::uint32_t errorCode() const { return HostFormulaEngine::errorCodeOf(*this); }
+
+    std::int32_t columns() const;
+    std::int32_t rows() const;
+    // Null outside the bounds. For a grid, `keepEmpty` answers blank elements for empty cells;
+    // otherwise an empty cell reads as the number 0, the value a formula sees in it.
+    const ResultToken* element(std::int32_t column, std::int32_t row, bool keepEmpty);
+
+    void setNumber(double value);
+    void setString(const QString& text);
+    void setBoolean(bool value);
+    void setError(std::uint32_t code);
+    void setBlank();
+
+private:
+    ResultToken() = default;
+    void setMatrixElement(const ixion::matrix::element& value);
+    void setCellElement(const ixion::model_context& model, const ixion::abs_address_t& address,
+                        bool keepEmpty);
+
+    double m_number = 0.0;
+    bool m_boolean = false;
+    QString m_text;
+    std::unique_ptr<ixion::matrix> m_matrix;
+    const ixion::model_context* m_model = nullptr;
+    ixion::abs_range_t m_range;
+    std::unique_ptr<ResultToken> m_element;
+};
+
+} // namespace sx

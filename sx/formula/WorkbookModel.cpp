@@ -1,0 +1,232 @@
+#include "WorkbookModel.h"
+
+#include "FormulaErrorCode.h"
+
+#include <ixion/address.hpp>
+#include <ixion/cell.hpp>
+#include <ixion/formula.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/matrix.hpp>
+#include <ixion/model_context.hpp>
+
+#include <cmath>
+
+namespace sx {
+namespace {
+
+// A formula entered into one cell shows the top-left element of an array result; ixion's
+// cell access cannot read an array result from a single cell.
+void keepTopLeftElement(ixion::formula_cell& cell)
+{
+    const ixion::formula_result& result =
+        cell.get_raw_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
+    if (result.get_type() != ixion::formula_result::result_type::matrix)
+        return;
+    const ixion::matrix& values = result.get_matrix();
+    if (values.row_size() == 0 || values.col_size() == 0) {
+        cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::invalid_value_type));
+        return;
+    }
+    const ixion::matrix::element element = values.get(0, 0);
+    switch (element.type) {
+    case ixion::matrix::element_type::numeric:
+        cell.set_result_cache(ixion::formula_result(std::get<double>(element.value)));
+        return;
+    case ixion::matrix::element_type::boolean:
+        cell.set_result_cache(ixion::formula_result(std::get<bool>(element.value) ? 1.0 : 0.0));
+        return;
+    case ixion::matrix::element_type::string:
+        cell.set_result_cache(
+            ixion::formula_result(std::string(std::get<std::string_view>(element.value))));
+        return;
+    case ixion::matrix::element_type::error:
+        cell.set_result_cache(
+            ixion::formula_result(std::get<ixion::formula_error_t>(element.value)));
+        return;
+    case ixion::matrix::element_type::empty:
+        cell.set_result_cache(ixion::formula_result(0.0));
+        return;
+    }
+}
+
+} // namespace
+
+WorkbookModel::WorkbookModel()
+    : m_model(std::make_unique<ixion::model_context>(ixion::rc_size_t(kRowCount, kColumnCount)))
+    , m_compiler(std::make_unique<FormulaCompiler>(*m_model))
+{}
+
+WorkbookModel::~WorkbookModel() = default;
+
+int WorkbookModel::addSheet(const QString& name)
+{
+    if (name.isEmpty() || m_sheetNames.contains(name, Qt::CaseInsensitive))
+        return -1;
+    m_model->append_sheet(name.toStdString());
+    m_sheetNames.append(name);
+    if (m_currentSheet < 0)
+        m_currentSheet = 0;
+    return m_sheetNames.size() - 1;
+}
+
+int WorkbookModel::sheetCount() const
+{
+    return m_sheetNames.size();
+}
+
+QString WorkbookModel::sheetName(int sheet) const
+{
+    return m_sheetNames.value(sheet);
+}
+
+bool WorkbookModel::setCurrentSheet(int sheet)
+{
+    if (sheet < 0 || sheet >= sheetCount())
+        return false;
+    m_currentSheet = sheet;
+    return true;
+}
+
+bool WorkbookModel::setCurrentCell(int row, int column)
+{
+    if (row < 0 || row >= kRowCount || column < 0 || column >= kColumnCount)
+        return false;
+    m_currentRow = row;
+    m_currentColumn = column;
+    return true;
+}
+
+bool WorkbookModel::contains(int sheet, int row, int column) const
+{
+    return sheet >= 0 && sheet < sheetCount() && row >= 0 && row < kRowCount && column >= 0 &&
+           column < kColumnCount;
+}
+
+bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
+{
+    if (!contains(sheet, row, column) || !std::isfinite(value))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    prepareForValue(address);
+    m_model->set_numeric_cell(address, value);
+    recalculate(address, false);
+    return true;
+}
+
+bool WorkbookModel::setString(int sheet, int row, int column, const QString& text)
+{
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    prepareForValue(address);
+    m_model->set_string_cell(address, text.toStdString());
+    recalculate(address, false);
+    return true;
+}
+
+bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
+{
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    prepareForValue(address);
+    m_model->set_boolean_cell(address, value);
+    recalculate(address, false);
+    return true;
+}
+
+bool WorkbookModel::clearCell(int sheet, int row, int column)
+{
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    prepareForValue(address);
+    m_model->empty_cell(address);
+    recalculate(address, false);
+    return true;
+}
+
+bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& formula,
+                               FormulaCompiler::Status* status)
+{
+    if (status)
+        *status = FormulaCompiler::SyntaxError;
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    FormulaCompiler::Result compiled =
+        m_compiler->compile(std::u16string_view(reinterpret_cast<const char16_t*>(formula.utf16()),
+                                                static_cast<std::size_t>(formula.size())),
+                            address);
+    if (status)
+        *status = compiled.status;
+    if (compiled.status != FormulaCompiler::Compiled)
+        return false;
+    prepareForValue(address);
+    m_model->set_formula_cell(address, std::move(compiled.tokens));
+    ixion::register_formula_cell(*m_model, address);
+    recalculate(address, true);
+    return true;
+}
+
+bool WorkbookModel::holdsContent(int sheet, int row, int column) const
+{
+    return contains(sheet, row, column) &&
+           !m_model->is_empty(ixion::abs_address_t(sheet, row, column));
+}
+
+ixion::model_context& WorkbookModel::model()
+{
+    return *m_model;
+}
+
+const ixion::model_context& WorkbookModel::model() const
+{
+    return *m_model;
+}
+
+const FormulaCompiler& WorkbookModel::compiler() const
+{
+    return *m_compiler;
+}
+
+void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
+{
+    // A formula that is replaced must stop listening to the cells it referred to.
+    ixion::unregister_formula_cell(*m_model, address);
+}
+
+void WorkbookModel::recalculate(const ixion::abs_address_t& changed, bool changedIsFormula)
+{
+    ixion::abs_range_set_t modified;
+    ixion::abs_range_set_t dirtyFormulas;
+    modified.insert(ixion::abs_range_t(changed));
+    if (changedIsFormula)
+        dirtyFormulas.insert(ixion::abs_range_t(changed));
+    const std::vector<ixion::abs_range_t> order =
+        ixion::query_and_sort_dirty_cells(*m_model, modified, &dirtyFormulas);
+
+    // calculate_sorted_cells would stop at the first formula that throws (ixion throws for
+    // wrong argument counts) and leave the rest without results; here each cell that throws
+    // gets an error and the others are still calculated.
+    std::vector<std::pair<ixion::formula_cell*, ixion::abs_address_t>> cells;
+    cells.reserve(order.size());
+    for (const ixion::abs_range_t& range : order) {
+        if (ixion::formula_cell* cell = m_model->get_formula_cell(range.first))
+            cells.emplace_back(cell, range.first);
+    }
+    for (auto& entry : cells)
+        entry.first->reset();
+    for (auto& entry : cells)
+        entry.first->check_circular(*m_model, entry.second);
+    for (auto& [cell, address] : cells) {
+        try {
+            cell->interpret(*m_model, address);
+            keepTopLeftElement(*cell);
+        } catch (const std::exception&) {
+            cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+        }
+    }
+}
+
+} // namespace sx
