@@ -1,0 +1,103 @@
+// The workbook model that the reference host keeps its cells in.
+
+#include "WorkbookModel.h"
+#include "IxionFormulaEngine.h"
+
+#include "functions/FormulaFunctions.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// The value of a cell as a page would read it through the engine, from a cell far away (a
+// reference to the current cell would be circular).
+QString valueOf(sx::WorkbookModel& workbook, const QString& reference)
+{
+    workbook.setCurrentCell(sx::WorkbookModel::kRowCount - 1, sx::WorkbookModel::kColumnCount - 1);
+    sx::IxionFormulaEngine engine;
+    engine.setWorkbook(&workbook);
+    HostFormulaEngine::install(&engine);
+    const QString json = tessel::calculateFormula(QLatin1Char('=') + reference);
+    HostFormulaEngine::install(nullptr);
+    return QJsonDocument::fromJson(json.toUtf8())
+        .object()
+        .value(QStringLiteral("calculateValue"))
+        .toString();
+}
+
+class WorkbookModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(workbook.addSheet(QStringLiteral("S")), 0); }
+    sx::WorkbookModel workbook;
+};
+
+TEST_F(WorkbookModelTest, SheetsHaveUniqueNames)
+{
+    EXPECT_EQ(workbook.addSheet(QStringLiteral("s")), -1);
+    EXPECT_EQ(workbook.addSheet(QString()), -1);
+    EXPECT_EQ(workbook.addSheet(QStringLiteral("T")), 1);
+    EXPECT_EQ(workbook.sheetCount(), 2);
+    EXPECT_EQ(workbook.sheetName(1), QStringLiteral("T"));
+    EXPECT_EQ(workbook.currentSheet(), 0);
+}
+
+TEST_F(WorkbookModelTest, RefusesCellsOutsideTheWorkbookAndNonFiniteNumbers)
+{
+    EXPECT_FALSE(workbook.setNumber(1, 0, 0, 1));
+    EXPECT_FALSE(workbook.setNumber(0, sx::WorkbookModel::kRowCount, 0, 1));
+    EXPECT_FALSE(workbook.setString(0, 0, -1, QStringLiteral("x")));
+    EXPECT_FALSE(workbook.setNumber(0, 0, 0, std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(workbook.setCurrentCell(0, sx::WorkbookModel::kColumnCount));
+    EXPECT_FALSE(workbook.setCurrentSheet(1));
+    EXPECT_FALSE(workbook.holdsContent(0, 0, 0));
+}
+
+TEST_F(WorkbookModelTest, RefusedFormulaLeavesTheCellAsItWas)
+{
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 7));
+    sx::FormulaCompiler::Status status = sx::FormulaCompiler::Compiled;
+    EXPECT_FALSE(workbook.setFormula(0, 0, 0, QStringLiteral("=SQRT(4)"), &status));
+    EXPECT_EQ(status, sx::FormulaCompiler::UnsupportedFunction);
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("7"));
+}
+
+TEST_F(WorkbookModelTest, FormulasFollowTheCellsTheyReferTo)
+{
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 2));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1*10")));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 2, QStringLiteral("=B1+1")));
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 3));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("C1")), QStringLiteral("31"));
+    ASSERT_TRUE(workbook.setString(0, 0, 1, QStringLiteral("replaced")));
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 4));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("B1")), QStringLiteral("\"replaced\""));
+    ASSERT_TRUE(workbook.clearCell(0, 0, 1));
+    EXPECT_FALSE(workbook.holdsContent(0, 0, 1));
+}
+
+// ixion throws for a wrong argument count; that cell gets an error and the cells calculated
+// after it still get their results.
+TEST_F(WorkbookModelTest, FormulaThatThrowsGetsAnErrorAndTheRestIsCalculated)
+{
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 1));
+    ASSERT_TRUE(workbook.setFormula(0, 1, 0, QStringLiteral("=IF(A1,2)")));
+    ASSERT_TRUE(workbook.setFormula(0, 2, 0, QStringLiteral("=A1+1")));
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 5));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A2")), QStringLiteral("#ERR!"));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A3")), QStringLiteral("6"));
+}
+
+TEST_F(WorkbookModelTest, CircularFormulasGetReferenceErrors)
+{
+    ASSERT_TRUE(workbook.setFormula(0, 0, 0, QStringLiteral("=B1")));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1")));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("#REF!"));
+}
+
+} // namespace
