@@ -1,0 +1,207 @@
+// What the add-in and the SDK add to the engine for a small formula, and what converting an
+// array result costs for a small and a large array (tokens prepared beforehand, so the
+// engine's evaluation is not measured there).
+
+#include "FakeHost.h"
+
+#include "IxionFormulaEngine.h"
+#include "ResultToken.h"
+#include "WorkbookModel.h"
+
+#include "functions/FormulaFunctions.h"
+#include "host/HostJsonConvert.h"
+
+#include <ixion/cell.hpp>
+#include <ixion/formula.hpp>
+#include <ixion/formula_name_resolver.hpp>
+#include <ixion/formula_result.hpp>
+#include <ixion/matrix.hpp>
+#include <ixion/model_context.hpp>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kOnePlusOne = QStringLiteral("=1+1");
+const QString kExpectedJson = QStringLiteral(R"({"calculateResult":true,"calculateValue":"2"})");
+
+struct EngineSetup
+{
+    EngineSetup()
+    {
+        workbook.addSheet(QStringLiteral("Sheet1"));
+        workbook.setCurrentCell(10, 10);
+        engine.setWorkbook(&workbook);
+        HostFormulaEngine::install(&engine);
+    }
+    ~EngineSetup() { HostFormulaEngine::install(nullptr); }
+
+    sx::WorkbookModel workbook;
+    sx::IxionFormulaEngine engine;
+};
+
+// The engine's own cost: parse and interpret =1+1 in ixion, read the number.
+void ixionDirect(benchmark::State& state)
+{
+    EngineSetup setup;
+    ixion::model_context& model = setup.workbook.model();
+    const auto resolver =
+        ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &model);
+    const ixion::abs_address_t position(0, 10, 10);
+    for (auto _ : state) {
+        const ixion::formula_tokens_store_ptr_t tokens = ixion::formula_tokens_store::create();
+        tokens->get() = ixion::parse_formula_string(model, position, *resolver, "1+1");
+        ixion::formula_cell cell(tokens);
+        cell.interpret(model, position);
+        benchmark::DoNotOptimize(
+            cell.get_raw_result_cache(ixion::formula_result_wait_policy_t::throw_exception)
+                .get_value());
+    }
+}
+BENCHMARK(ixionDirect);
+
+// The host engine through the SDK alone: chain, compile (with the compiler's checks),
+// evaluate, general format, release.
+void hostEngineThroughSdk(benchmark::State& state)
+{
+    EngineSetup setup;
+    HostFormulaEngine& engine = setup.engine;
+    HostFormulaEngine::CalculationServices* services =
+        engine.coreApplication()->activeWorkbook()->calculationServices();
+    const HostFormulaEngine::CompileContext context{
+        static_cast<std::int32_t>(HostFormulaEngine::CompileFlags), 0, 0, 0, 10, 10, 0};
+    const std::u16string text = kOnePlusOne.toStdU16String();
+    for (auto _ : state) {
+        std::unique_ptr<HostFormulaEngine::CompiledFormula> formula;
+        std::int32_t status = 0;
+        services->compile(text.data(), static_cast<std::int32_t>(text.size()), context, &formula,
+                          &status);
+        HostFormulaEngine::Token* token = nullptr;
+        formula->evaluate({HostFormulaEngine::EvaluateInBlankCell, 0, 10, 10}, &token);
+        VARIANT value;
+        VariantInit(&value);
+        engine.tokenToVariant(token, &value);
+        QString result;
+        engine.formatValue(value, engine.builtInFormat(0), &result);
+        VariantClear(&value);
+        engine.releaseToken(token);
+        benchmark::DoNotOptimize(result.size());
+    }
+}
+BENCHMARK(hostEngineThroughSdk);
+
+// The add-in routine: everything above plus the add-in's steps and the JSON result.
+void calculateFormulaRoutine(benchmark::State& state)
+{
+    EngineSetup setup;
+    if (tessel::calculateFormula(kOnePlusOne) != kExpectedJson) {
+        state.SkipWithError("unexpected result");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(kOnePlusOne).size());
+}
+BENCHMARK(calculateFormulaRoutine);
+
+// The add-in's steps without the JSON result.
+void evaluateFormulaRoutine(benchmark::State& state)
+{
+    EngineSetup setup;
+    for (auto _ : state) {
+        QString text = QStringLiteral("#VALUE");
+        benchmark::DoNotOptimize(tessel::evaluateFormula(kOnePlusOne, text));
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+BENCHMARK(evaluateFormulaRoutine);
+
+// The JSON result alone, serialised by the host's converter.
+void jsonResult(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QVariantMap result;
+        result.insert(QStringLiteral("calculateResult"), true);
+        result.insert(QStringLiteral("calculateValue"), QStringLiteral("2"));
+        benchmark::DoNotOptimize(HostJsonConvert::toJsonText(result).size());
+    }
+}
+BENCHMARK(jsonResult);
+
+// A page's call: the extension object, the function table's argument check and the string
+// result on top of the routine.
+void calculateFormulaThroughExtension(benchmark::State& state)
+{
+    EngineSetup setup;
+    fakehost::FakeHost host;
+    fakehost::FakePage& page = host.page();
+    const std::int32_t id = page.functionId(QStringLiteral("calculateFormula"));
+    HostJsValue argument = fakehost::FakeHost::str(kOnePlusOne);
+    HostJsArgList arguments;
+    arguments.count = 1;
+    arguments.items = &argument;
+    HostJsCallContext context = page.context();
+    {
+        HostJsValue result;
+        page.extension()->invoke(&context, id, &arguments, &result, nullptr, nullptr);
+        if (result.text() != kExpectedJson) {
+            state.SkipWithError("calculateFormula is not bound to the add-in routine");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        HostJsValue result;
+        benchmark::DoNotOptimize(
+            page.extension()->invoke(&context, id, &arguments, &result, nullptr, nullptr));
+        benchmark::DoNotOptimize(result.variant().bstrVal);
+    }
+}
+BENCHMARK(calculateFormulaThroughExtension);
+
+ixion::matrix numbers(std::size_t size)
+{
+    ixion::matrix values(size, size);
+    for (std::size_t row = 0; row < size; ++row)
+        for (std::size_t column = 0; column < size; ++column)
+            values.set(row, column, static_cast<double>(row * size + column) + 0.5);
+    return values;
+}
+
+void arrayToTextMatrix(benchmark::State& state)
+{
+    sx::IxionFormulaEngine engine;
+    HostFormulaEngine::Token* token =
+        engine.adopt(sx::ResultToken::matrix(numbers(static_cast<std::size_t>(state.range(0)))));
+    for (auto _ : state) {
+        QString text;
+        tessel::arrayToText(engine, *token, text);
+        benchmark::DoNotOptimize(text.size());
+    }
+    engine.releaseToken(token);
+}
+BENCHMARK(arrayToTextMatrix)->Arg(10)->Arg(1000);
+
+void arrayToTextGrid(benchmark::State& state)
+{
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    sx::WorkbookModel workbook;
+    workbook.addSheet(QStringLiteral("Sheet1"));
+    // Straight into the model: the workbook's per-cell recalculation is not what is measured.
+    for (std::int32_t row = 0; row < size; ++row)
+        for (std::int32_t column = 0; column < size; ++column)
+            workbook.model().set_numeric_cell(ixion::abs_address_t(0, row, column),
+                                              row * size + column + 0.5);
+    sx::IxionFormulaEngine engine;
+    HostFormulaEngine::Token* token = engine.adopt(
+        sx::ResultToken::grid(workbook.model(), ixion::abs_range_t(0, 0, 0, size, size)));
+    for (auto _ : state) {
+        QString text;
+        tessel::arrayToText(engine, *token, text);
+        benchmark::DoNotOptimize(text.size());
+    }
+    engine.releaseToken(token);
+}
+BENCHMARK(arrayToTextGrid)->Arg(10)->Arg(1000);
+
+} // namespace
+
+BENCHMARK_MAIN();
