@@ -1,5 +1,6 @@
 #include "HostApplication.h"
 
+#include <QDesktopServices>
 #include <QFile>
 
 SX_DEFINE_HOST_SERVICE(HostApplication)
@@ -51,4 +52,9 @@ HostAppCenterDelegate* HostApplication::appCenterDelegate()
 QColor HostApplication::colorByName(const QColor& fallback, const QString&, bool)
 {
     return fallback;
+}
+
+bool HostApplication::openUrl(const QUrl& url, int)
+{
+    return QDesktopServices::openUrl(url);
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QUrl>
 
 class HostTranslators;
 class HostSkin;
@@ -34,4 +35,7 @@ public:
     virtual HostAppCenterDelegate* appCenterDelegate();
     // The themed colour of `name`; `fallback` when the host has none.
     virtual QColor colorByName(const QColor& fallback, const QString& name, bool flag);
+    // Opens a URL the way the host opens links (the base hands it to the desktop services);
+    // `flags` are the host's.
+    virtual bool openUrl(const QUrl& url, int flags);
 };

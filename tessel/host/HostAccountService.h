@@ -1,0 +1,20 @@
+#pragma once
+
+#include "HostSdkGlobal.h"
+
+#include <QString>
+
+class HostUserInfo;
+
+// The application's account service: the signed-in user and the suite's purchase flow.
+class SXSDK_EXPORT HostAccountService
+{
+public:
+    virtual ~HostAccountService();
+    virtual bool isLogined() const = 0;
+    // Fills `info` with the signed-in user's record; leaves it as it is when nobody is signed in.
+    virtual void userInfo(HostUserInfo* info) const = 0;
+    // Starts the membership purchase flow. `query` is the source followed by "&key=value" parts
+    // whose keys and values are percent-encoded; the flag and the number are the host's.
+    virtual void buyMembership(const QString& query, bool flag, int number) = 0;
+};
