@@ -1,0 +1,37 @@
+#include "UiHelpers.h"
+
+#include "host/HostApplication.h"
+#include "host/HostSkin.h"
+#include "host/HostStyle.h"
+
+#include <QIcon>
+
+namespace tessel {
+
+double scaleForDpi(double length)
+{
+    return HostStyle::scale(length);
+}
+
+QPixmap loadPixmap(const QByteArray& name, int width, int height, Qt::TransformationMode mode)
+{
+    HostApplication* application = HostApplication::instance();
+    if (!application)
+        return QPixmap();
+    const QIcon icon = application->loadIcon(QStringLiteral("Tessel/") + QString::fromUtf8(name));
+    const int scaledWidth = int(scaleForDpi(width));
+    const int scaledHeight = int(scaleForDpi(height));
+    const QPixmap pixmap = icon.pixmap(QSize(scaledWidth, scaledHeight), QIcon::Normal, QIcon::Off);
+    if (pixmap.isNull())
+        return pixmap;
+    return pixmap.scaledToWidth(scaledWidth, mode);
+}
+
+bool isDarkSkinActive()
+{
+    HostApplication* application = HostApplication::instance();
+    HostSkin* skin = application ? application->skin() : nullptr;
+    return skin && skin->isDarkSkin();
+}
+
+} // namespace tessel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPixmap>
+
+namespace tessel {
+
+// The add-in's plug-in version, sent as "plg_ver" with every usage event.
+inline constexpr char pluginVersion[] = "1";
+
+// A device-independent length scaled to the current DPI; callers that need whole pixels
+// truncate toward zero.
+double scaleForDpi(double length);
+
+// The add-in's image `name` (relative to "Tessel/", UTF-8, no extension), e.g.
+// "widget/loading_light", as a pixmap of width x height device-independent pixels scaled to the
+// current DPI. Null when the host has no such image.
+QPixmap loadPixmap(const QByteArray& name, int width, int height, Qt::TransformationMode mode);
+
+// True when the host's current skin is dark; false without a skin.
+bool isDarkSkinActive();
+
+} // namespace tessel
