@@ -2,7 +2,11 @@
 
 #include "jsapi/JsFunctionRegistry.h"
 
+#include "functions/AppRunnerFunctions.h"
 #include "functions/UtilityFunctions.h"
+#include "handlers/AccountFunctions.h"
+#include "handlers/DataCollectFunctions.h"
+#include "handlers/ThemeFunctions.h"
 #include "taskpane/TaskPaneFunctions.h"
 
 namespace tessel {
@@ -10,21 +14,9 @@ namespace {
 
 // Rows whose work has not been built yet keep their declared types and argument checks.
 namespace waiting {
-QString noText() { return QString(); }
 QString textOf(const QString&) { return QString(); }
-QString lenientText(JsLenientString) { return QStringLiteral("{}"); }
-void msgBox(int, int, QString, QString, QString) {}
-int readRegInt(QString, QString, int defaultValue) { return defaultValue; }
-HostJsCallStatus writeRegInt(QString, QString, int) { return HostJsCallHandled; }
-bool isLogin() { return false; }
-void login(QString, bool) {}
-void withCallback(KJSCallbackRef&) {}
-void threeTexts(QString, QString, QString) {}
 void withContext(const HostJsCallContext&) {}
-void oneText(QString) {}
 bool showDialog(QString, QString, int, int, bool) { return false; }
-void dataCollect(QString, QString) {}
-bool closeRibbon(QString) { return false; }
 } // namespace waiting
 
 template <auto Function>
@@ -37,33 +29,33 @@ std::vector<JsFunctionRow> buildRows()
 {
     return {
         row<&test>(u"test"),
-        row<&waiting::noText>(u"getColor"),
+        row<&tessel::getColor>(u"getColor"),
         row<&waiting::textOf>(u"calculateFormula"),
-        row<&waiting::lenientText>(u"getAppStatus"),
-        row<&waiting::lenientText>(u"runApp"),
-        row<&waiting::lenientText>(u"runAppByCallChain"),
-        row<&waiting::msgBox>(u"msgBox"),
-        row<&waiting::readRegInt>(u"readRegInt"),
-        row<&waiting::writeRegInt>(u"writeRegInt"),
-        row<&waiting::noText>(u"getUserId"),
-        row<&waiting::isLogin>(u"isLogin"),
-        row<&waiting::login>(u"login"),
-        row<&waiting::withCallback>(u"isVip"),
-        row<&waiting::withCallback>(u"getPurchaseSkuInfo"),
-        row<&waiting::threeTexts>(u"buyVaroVip"),
-        row<&waiting::threeTexts>(u"buyPlimVip"),
-        row<&waiting::withCallback>(u"getSystemInfo"),
-        row<&waiting::withCallback>(u"onThemeChange"),
-        row<&waiting::withContext>(u"offThemeChange"),
-        row<&waiting::oneText>(u"openWebUrl"),
+        row<&tessel::getAppStatus>(u"getAppStatus"),
+        row<&tessel::runApp>(u"runApp"),
+        row<&tessel::runAppByCallChain>(u"runAppByCallChain"),
+        row<&tessel::msgBox>(u"msgBox"),
+        row<&tessel::readRegInt>(u"readRegInt"),
+        row<&tessel::writeRegInt>(u"writeRegInt"),
+        row<&tessel::getUserId>(u"getUserId"),
+        row<&tessel::isLogin>(u"isLogin"),
+        row<&tessel::login>(u"login"),
+        row<&tessel::isVip>(u"isVip"),
+        row<&tessel::getPurchaseSkuInfo>(u"getPurchaseSkuInfo"),
+        row<&tessel::buyVaroVip>(u"buyVaroVip"),
+        row<&tessel::buyPlimVip>(u"buyPlimVip"),
+        row<&tessel::getSystemInfo>(u"getSystemInfo"),
+        row<&tessel::onThemeChange>(u"onThemeChange"),
+        row<&tessel::offThemeChange>(u"offThemeChange"),
+        row<&tessel::openWebUrl>(u"openWebUrl"),
         row<&waiting::showDialog>(u"showDialog"),
         row<&waiting::withContext>(u"hideDialog"),
         row<&waiting::withContext>(u"reshowDialog"),
         row<&showTaskPane>(u"showTaskPane"),
-        row<&waiting::dataCollect>(u"dataCollect"),
-        row<&waiting::closeRibbon>(u"closeRibbon"),
-        row<&waiting::oneText>(u"feedback"),
-        row<&waiting::oneText>(u"setAppName"),
+        row<&tessel::dataCollect>(u"dataCollect"),
+        row<&tessel::closeRibbon>(u"closeRibbon"),
+        row<&tessel::feedback>(u"feedback"),
+        row<&tessel::setAppName>(u"setAppName"),
     };
 }
 

@@ -1,0 +1,73 @@
+#include "AppRunnerFunctions.h"
+
+#include "host/HostAppCenterDelegate.h"
+#include "host/HostAppContext.h"
+#include "host/HostAppManager.h"
+#include "host/HostAppRunner.h"
+#include "host/HostApplication.h"
+#include "host/HostJsonConvert.h"
+#include "host/HostMainWindow.h"
+
+#include <QSharedPointer>
+#include <QVariantMap>
+
+namespace tessel {
+
+namespace {
+// The ribbon tab that start requests come from.
+constexpr char callerTab[] = "sx_kfinancetoolboxtab";
+constexpr int appContextMode = 1;
+
+QString statusText(const char* key, bool status)
+{
+    return HostJsonConvert::toJsonText(QVariantMap{{QLatin1String(key), status}});
+}
+
+QSharedPointer<HostAppContext> makeAppContext()
+{
+    QSharedPointer<HostAppContext> context(new HostAppContext);
+    context->setMode(appContextMode);
+    context->setCaller(QLatin1String(callerTab));
+    return context;
+}
+} // namespace
+
+int appContextPointerMetaType()
+{
+    static const int type = qRegisterMetaType<QSharedPointer<HostAppContext>>();
+    return type;
+}
+
+QString getAppStatus(JsLenientString appId)
+{
+    HostAppManager* manager = HostAppManager::instance();
+    const bool known = !appId.text.isEmpty() && manager && manager->hasApp(appId.text);
+    return statusText("appStatus", known);
+}
+
+QString runApp(JsLenientString appId)
+{
+    HostAppManager* manager = HostAppManager::instance();
+    HostAppRunner* runner = manager ? manager->appRunner() : nullptr;
+    if (appId.text.isEmpty() || !runner || !manager->hasApp(appId.text))
+        return statusText("appRunStatus", false);
+    runner->run(appId.text, makeAppContext(), QVariant(), 0);
+    return statusText("appRunStatus", true);
+}
+
+QString runAppByCallChain(JsLenientString appId)
+{
+    HostApplication* application = HostApplication::instance();
+    HostAppCenterDelegate* delegate = application ? application->appCenterDelegate() : nullptr;
+    if (appId.text.isEmpty() || !delegate)
+        return statusText("appRunStatus", false);
+    const QSharedPointer<HostAppContext> context = makeAppContext();
+    context->setMainWindow(application->currentMainWindow());
+    appContextPointerMetaType();
+    const QVariantMap parameters{{QStringLiteral("appId"), appId.text},
+                                 {QStringLiteral("context"), QVariant::fromValue(context)}};
+    const QVariant answer = delegate->call(QStringLiteral("runAppByCallChain"), parameters);
+    return statusText("appRunStatus", !answer.isValid() || answer.toBool());
+}
+
+} // namespace tessel
