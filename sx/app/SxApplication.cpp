@@ -1,0 +1,64 @@
+#include "SxApplication.h"
+
+#include "SxHost.h"
+#include "SxMainWindow.h"
+#include "services/SxAccount.h"
+#include "services/SxAppManager.h"
+
+#include "host/HostSkin.h"
+
+SxApplication::SxApplication(SxHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+{}
+
+HostTranslators* SxApplication::translators()
+{
+    return &m_host.translators();
+}
+
+HostSkin* SxApplication::skin()
+{
+    return &m_host.skin();
+}
+
+HostMainWindow* SxApplication::currentMainWindow()
+{
+    return m_host.currentMainWindow();
+}
+
+HostPluginManager* SxApplication::pluginManager()
+{
+    return &m_host.pluginManager();
+}
+
+HostAccountSdk* SxApplication::accountSdk()
+{
+    return &m_host.account();
+}
+
+HostAccountService* SxApplication::accountService()
+{
+    return &m_host.account();
+}
+
+HostAppCenterDelegate* SxApplication::appCenterDelegate()
+{
+    return &m_host.appManager();
+}
+
+QColor SxApplication::colorByName(const QColor& fallback, const QString& name, bool)
+{
+    // sx's accent, the colour of its ribbon; other names are not themed.
+    if (!name.isEmpty() && name != QLatin1String("accent"))
+        return fallback;
+    return m_host.skin().isDarkSkin() ? QColor(0x4c, 0xc2, 0x8a) : QColor(0x1d, 0x6f, 0x42);
+}
+
+bool SxApplication::openUrl(const QUrl& url, int flags)
+{
+    emit urlOpened(url);
+    if (qEnvironmentVariableIsSet("SX_DRY_OPEN_URL"))
+        return url.isValid();
+    return HostApplication::openUrl(url, flags);
+}

@@ -1,0 +1,361 @@
+#include "SxHost.h"
+
+#include "SxApplication.h"
+#include "SxMainWindow.h"
+#include "browser/SxBrowserBackend.h"
+#include "js/SxBrowsersGroup.h"
+#include "js/SxJsCore.h"
+#include "js/SxJsMarshal.h"
+#include "js/SxWebPage.h"
+#include "services/SxAccount.h"
+#include "services/SxAppManager.h"
+#include "services/SxProductInfo.h"
+#include "services/SxUsageLog.h"
+
+#include "IxionFormulaEngine.h"
+
+#include "host/HostAppManager.h"
+#include "host/HostApplication.h"
+#include "host/HostBrowserBackend.h"
+#include "host/HostFormulaEngine.h"
+#include "host/HostPayDialog.h"
+#include "host/HostPlugin.h"
+#include "host/HostPluginManager.h"
+#include "host/HostProductInfo.h"
+#include "host/HostRegistry.h"
+#include "host/HostRuntime.h"
+#include "host/HostSkin.h"
+#include "host/HostStyle.h"
+#include "host/HostTaskPaneContainer.h"
+#include "host/HostTranslators.h"
+#include "host/HostUrlCheck.h"
+#include "host/HostUsageEvents.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcSxHost, "sx.host", QtInfoMsg)
+
+namespace {
+// How long a page may take to paint after its load finished, before the screenshot.
+constexpr int kPaintDelayMs = 700;
+// The screenshot is written even when the pane never finishes loading.
+constexpr int kScreenshotDeadlineMs = 30000;
+} // namespace
+
+// The host's resources live in a static library: the linker keeps them only when asked. The
+// macro declares a global function, so this stays outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(sx);
+}
+
+SxHost::SxHost(const SxOptions& options, const SxProfile& profile)
+    : m_options(options)
+    , m_profile(profile)
+{
+    initResources();
+}
+
+SxHost::~SxHost()
+{
+    stop();
+}
+
+QString SxHost::settingsFolder() const
+{
+    if (!m_options.settingsDir.isEmpty())
+        return QDir(m_options.settingsDir).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+void SxHost::installServices()
+{
+    m_runtime = std::make_unique<HostRuntime>();
+    HostRuntime::install(m_runtime.get());
+    HostStyle::setScaleFactor(m_options.scale);
+    m_skin = std::make_unique<HostSkin>();
+    m_skin->setDarkSkin(m_options.darkSkin);
+    connect(m_skin.get(), &HostSkin::skinChanged, this, &SxHost::applyPalette);
+    m_translators = std::make_unique<HostTranslators>();
+
+    m_pluginManager = std::make_unique<HostPluginManager>();
+    for (auto it = m_profile.pluginVersions.cbegin(); it != m_profile.pluginVersions.cend(); ++it) {
+        auto* plugin = new HostPlugin(it.key(), m_pluginManager.get());
+        plugin->setProperty("version", it.value());
+        m_pluginManager->addPlugin(plugin);
+    }
+
+    QDir().mkpath(settingsFolder());
+    m_registry = std::make_unique<HostRegistry>(settingsFolder());
+    HostRegistry::install(m_registry.get());
+    m_urlCheck = std::make_unique<HostUrlCheck>();
+    HostUrlCheck::install(m_urlCheck.get());
+    const QString usageLog =
+        m_options.usageLogPath.isEmpty()
+            ? QDir(settingsFolder()).filePath(QStringLiteral("usage-events.log"))
+            : m_options.usageLogPath;
+    m_usageLog = std::make_unique<SxUsageLog>(usageLog);
+    if (!m_usageLog->isOpen())
+        qCWarning(lcSxHost).noquote()
+            << "cannot write usage events to" << usageLog << ":" << m_usageLog->errorString();
+    HostUsageEvents::install(m_usageLog.get());
+    m_productInfo =
+        std::make_unique<SxProductInfo>(m_profile.version, m_profile.channel, m_profile.deviceKey);
+    HostProductInfo::install(m_productInfo.get());
+    m_appManager = std::make_unique<SxAppManager>(m_profile.apps);
+    HostAppManager::install(m_appManager.get());
+    m_account = std::make_unique<SxAccount>(m_profile);
+    m_formulaEngine = std::make_unique<sx::IxionFormulaEngine>();
+    HostFormulaEngine::install(m_formulaEngine.get());
+
+    m_jsCore = std::make_unique<SxJsCore>();
+    m_jsCore->install();
+    m_browserBackend = std::make_unique<SxBrowserBackend>(m_jsCore.get());
+    m_browserBackend->loadObserver = [this](QWebEngineView* view, bool ok) {
+        onViewLoadFinished(view, ok);
+    };
+    HostBrowserBackend::install(m_browserBackend.get());
+    SxJsCore* core = m_jsCore.get();
+    HostPayDialog::setPageViewFactory([core](HostPayDialog* dialog, const QUrl& url) -> QWidget* {
+        auto* view = new QWebEngineView(dialog);
+        auto* page = new SxWebPage(core, nullptr);
+        view->setPage(page);
+        QObject::connect(view, &QObject::destroyed, page, &SxWebPage::retire);
+        QObject::connect(page, &QWebEnginePage::windowCloseRequested, dialog, &QWidget::close);
+        view->load(url);
+        return view;
+    });
+
+    m_application = std::make_unique<SxApplication>(*this);
+    connect(m_application.get(), &SxApplication::urlOpened, this, [this](const QUrl& url) {
+        qCInfo(lcSxHost).noquote() << "open url" << url.toString();
+        if (SxMainWindow* window = currentMainWindow())
+            window->showStatus(tr("Opened %1").arg(url.toString()));
+    });
+    connect(m_account.get(), &SxAccount::purchaseRequested, this, [this](const QString& query) {
+        qCInfo(lcSxHost).noquote() << "purchase" << query;
+        if (SxMainWindow* window = currentMainWindow())
+            window->showStatus(tr("Purchase flow started (%1)").arg(query));
+    });
+    HostApplication::install(m_application.get());
+}
+
+void SxHost::uninstallServices()
+{
+    HostApplication::install(nullptr);
+    HostPayDialog::setPageViewFactory(nullptr);
+    HostBrowserBackend::install(nullptr);
+    if (m_jsCore)
+        m_jsCore->uninstall();
+    HostFormulaEngine::install(nullptr);
+    HostAppManager::install(nullptr);
+    HostProductInfo::install(nullptr);
+    HostUsageEvents::install(nullptr);
+    HostUrlCheck::install(nullptr);
+    HostRegistry::install(nullptr);
+    HostRuntime::install(nullptr);
+    m_application.reset();
+    m_browserBackend.reset();
+    m_jsCore.reset();
+    m_formulaEngine.reset();
+    m_account.reset();
+    m_appManager.reset();
+    m_productInfo.reset();
+    m_usageLog.reset();
+    m_urlCheck.reset();
+    m_registry.reset();
+    m_pluginManager.reset();
+    m_translators.reset();
+    m_skin.reset();
+    m_runtime.reset();
+}
+
+bool SxHost::start(QString* error)
+{
+    installServices();
+    m_started = true;
+    applyPalette();
+    // The module's entry sets the add-in up (translations, theme) against the services above.
+    if (!m_module.load(error))
+        return false;
+    qCInfo(lcSxHost).noquote() << "loaded" << m_module.path() << "accept"
+                               << m_module.acceptHostMessage();
+    m_startGroup = SxBrowsersGroup::create(QStringLiteral("Extension"));
+    m_module.attachExtension(m_startGroup);
+
+    SxMainWindow* window = openMainWindow();
+    if (!m_options.workbookPath.isEmpty() && !window->loadCsv(m_options.workbookPath, error))
+        return false;
+    window->loadStartPage(m_options.startPage);
+    if (!m_options.openPaneUrl.isEmpty()) {
+        const QString title =
+            m_options.paneTitle.isEmpty() ? tr("Mini program") : m_options.paneTitle;
+        window->runInStartPage(QStringLiteral("window.Extension&&Extension.showTaskPane(%1,%2);")
+                                   .arg(SxJsMarshal::scriptLiteral(m_options.openPaneUrl),
+                                        SxJsMarshal::scriptLiteral(title)));
+    }
+    if (!m_options.openDialogUrl.isEmpty()) {
+        window->runInStartPage(
+            QStringLiteral("window.Extension&&Extension.showDialog(%1,%2,640,480,false);")
+                .arg(SxJsMarshal::scriptLiteral(m_options.openDialogUrl),
+                     SxJsMarshal::scriptLiteral(tr("Dialog"))));
+    }
+    if (!m_options.screenshotPath.isEmpty()) {
+        m_screenshotPending = true;
+        QTimer::singleShot(kScreenshotDeadlineMs, this, [this] {
+            if (m_screenshotPending)
+                qCWarning(lcSxHost) << "the page did not finish loading; screenshot anyway";
+            scheduleScreenshot(0);
+        });
+    }
+    if (m_options.exitAfterSeconds >= 0)
+        QTimer::singleShot(int(m_options.exitAfterSeconds * 1000), qApp, &QCoreApplication::quit);
+    return true;
+}
+
+void SxHost::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    // Windows first: their panes, dialogs and pages release the add-in's objects.
+    const QList<QPointer<SxMainWindow>> windows = m_windows;
+    for (const QPointer<SxMainWindow>& window : windows)
+        delete window.data();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->deleteLater();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Groups and the extensions' registrations hold the module's objects: gone before it is.
+    if (m_startGroup) {
+        m_startGroup->Release();
+        m_startGroup = nullptr;
+    }
+    if (m_jsCore)
+        m_jsCore->extensions().clear();
+    m_module.unload();
+    uninstallServices();
+}
+
+SxMainWindow* SxHost::openMainWindow()
+{
+    auto* window = new SxMainWindow(*this);
+    m_windows.append(window);
+    connect(window, &SxMainWindow::activated, this, &SxHost::onWindowActivated);
+    connect(window, &QObject::destroyed, this, [this] {
+        m_windows.removeAll(nullptr);
+        for (const QPointer<SxMainWindow>& other : m_windows) {
+            if (other) {
+                onWindowActivated(other);
+                break;
+            }
+        }
+    });
+    onWindowActivated(window);
+    window->show();
+    return window;
+}
+
+void SxHost::onWindowActivated(SxMainWindow* window)
+{
+    if (!window || m_current == window)
+        return;
+    m_current = window;
+    m_formulaEngine->setWorkbook(&window->workbook());
+    m_account->setDialogParent(window);
+}
+
+SxMainWindow* SxHost::currentMainWindow() const
+{
+    return m_current.data();
+}
+
+QList<SxMainWindow*> SxHost::mainWindows() const
+{
+    QList<SxMainWindow*> windows;
+    for (const QPointer<SxMainWindow>& window : m_windows) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
+}
+
+void SxHost::setDarkSkin(bool dark)
+{
+    m_skin->setDarkSkin(dark);
+}
+
+void SxHost::applyPalette()
+{
+    if (!m_skin)
+        return;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!m_skin->isDarkSkin()) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        return;
+    }
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x2b, 0x2d, 0x30));
+    palette.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
+    palette.setColor(QPalette::AlternateBase, QColor(0x2b, 0x2d, 0x30));
+    palette.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Button, QColor(0x35, 0x37, 0x3b));
+    palette.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Highlight, QColor(0x4c, 0xc2, 0x8a));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x37, 0x3b));
+    palette.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
+    QApplication::setPalette(palette);
+}
+
+void SxHost::onViewLoadFinished(QWebEngineView* view, bool ok)
+{
+    if (!m_screenshotPending || !view)
+        return;
+    SxMainWindow* window = currentMainWindow();
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    // With --open-pane the screenshot waits for the pane's page; otherwise for any page.
+    const bool inPane = container && container->isAncestorOf(view);
+    if (!m_options.openPaneUrl.isEmpty() && !inPane)
+        return;
+    qCInfo(lcSxHost) << "pane page finished loading, ok:" << ok;
+    scheduleScreenshot(kPaintDelayMs);
+}
+
+void SxHost::scheduleScreenshot(int delayMs)
+{
+    if (!m_screenshotPending)
+        return;
+    m_screenshotPending = false;
+    QTimer::singleShot(delayMs, this, &SxHost::writeScreenshot);
+}
+
+void SxHost::writeScreenshot()
+{
+    SxMainWindow* window = currentMainWindow();
+    if (!window)
+        return;
+    QPixmap pixmap;
+    if (QScreen* screen = window->screen())
+        pixmap = screen->grabWindow(window->winId());
+    if (pixmap.isNull() || pixmap.width() < 2)
+        pixmap = window->grab();
+    if (pixmap.save(m_options.screenshotPath, "PNG"))
+        qCInfo(lcSxHost).noquote() << "screenshot" << m_options.screenshotPath;
+    else
+        qCWarning(lcSxHost).noquote() << "cannot write the screenshot" << m_options.screenshotPath;
+}

@@ -1,0 +1,292 @@
+#include "SxMainWindow.h"
+
+#include "SxHost.h"
+#include "js/SxBrowsersGroup.h"
+#include "js/SxWebPage.h"
+#include "services/SxAccount.h"
+#include "services/SxAppManager.h"
+#include "sheet/SxSheetModel.h"
+
+#include "WorkbookModel.h"
+
+#include "host/HostCommand.h"
+#include "host/HostSkin.h"
+#include "host/HostStyle.h"
+#include "host/HostTaskPaneContainer.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDynamicPropertyChangeEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+const char kActivateProperty[] = "activate";
+const QString kBuiltInStartPage = QStringLiteral("qrc:/sx/start.html");
+} // namespace
+
+SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
+    : HostMainWindow(parent)
+    , m_host(host)
+    , m_workbook(std::make_unique<sx::WorkbookModel>())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("sxMainWindow"));
+    setWindowTitle(tr("sx"));
+    resize(int(HostStyle::scale(1280)), int(HostStyle::scale(800)));
+    m_workbook->addSheet(QStringLiteral("Sheet1"));
+
+    buildMenus();
+    buildRibbon();
+    buildCentralArea();
+    auto* container = new HostTaskPaneContainer(this);
+    container->setObjectName(QStringLiteral("sxTaskPaneContainer"));
+    container->setLocked(true);
+    setTaskPaneContainer(container);
+    m_cellLabel = new QLabel(this);
+    statusBar()->addPermanentWidget(m_cellLabel);
+    followCurrentCell();
+
+    connect(&m_host.skin(), &HostSkin::skinChanged, this, &SxMainWindow::applySkin);
+    connect(&m_host.appManager(), &SxAppManager::appStarted, this,
+            [this](const QString& appId, const QString& how) {
+                showStatus(tr("Started the app %1 (%2)").arg(appId, how));
+            });
+    applySkin();
+}
+
+SxMainWindow::~SxMainWindow()
+{
+    // The start page may be answering a request: it goes when that is done.
+    if (m_startPage)
+        m_startPage->retire();
+}
+
+void SxMainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(
+        tr("&New Window"), &m_host, [this] { m_host.openMainWindow(); }, QKeySequence::New);
+    file->addAction(tr("&Close Window"), this, &QWidget::close, QKeySequence::Close);
+    file->addSeparator();
+    file->addAction(tr("&Quit"), qApp, &QCoreApplication::quit, QKeySequence::Quit);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    auto* skins = new QActionGroup(view);
+    QAction* light = view->addAction(tr("&Light Skin"));
+    QAction* dark = view->addAction(tr("&Dark Skin"));
+    for (QAction* action : {light, dark}) {
+        action->setCheckable(true);
+        skins->addAction(action);
+    }
+    light->setObjectName(QStringLiteral("sxLightSkinAction"));
+    dark->setObjectName(QStringLiteral("sxDarkSkinAction"));
+    (m_host.skin().isDarkSkin() ? dark : light)->setChecked(true);
+    connect(light, &QAction::triggered, &m_host, [this] { m_host.setDarkSkin(false); });
+    connect(dark, &QAction::triggered, &m_host, [this] { m_host.setDarkSkin(true); });
+    connect(&m_host.skin(), &HostSkin::skinChanged, this,
+            [this, light, dark] { (m_host.skin().isDarkSkin() ? dark : light)->setChecked(true); });
+    view->addSeparator();
+    view->addAction(tr("&Reopen Ribbon Tabs"), this, &SxMainWindow::reopenRibbonTabs);
+    view->addAction(tr("Show &Task Pane"), this, [this] {
+        if (HostTaskPaneContainer* container = taskPaneContainer())
+            container->show();
+    });
+
+    QMenu* account = menuBar()->addMenu(tr("&Account"));
+    account->addAction(tr("&Sign In..."), this, [this] {
+        m_host.account().setDialogParent(this);
+        m_host.account().login({});
+    });
+    account->addAction(tr("Sign &Out"), this, [this] { m_host.account().signOut(); });
+}
+
+void SxMainWindow::buildRibbon()
+{
+    m_ribbon = addToolBar(tr("Ribbon"));
+    m_ribbon->setObjectName(QStringLiteral("sxRibbon"));
+    m_ribbon->setMovable(false);
+    m_ribbon->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* home = new HostCommand(this);
+    home->setId(QStringLiteral("CT_home"));
+    home->setText(tr("Home"));
+    addRibbonTab(home);
+    for (const QString& appId : m_host.appManager().appIds()) {
+        auto* command = new HostCommand(this);
+        command->setId(QStringLiteral("CT_app_") + appId);
+        command->setText(appId);
+        command->setShortHint(tr("The %1 app").arg(appId));
+        connect(command, &HostCommand::triggered, this,
+                [this, appId] { m_host.appManager().run(appId, {}, {}, 0); });
+        addRibbonTab(command);
+    }
+}
+
+void SxMainWindow::addRibbonTab(HostCommand* command)
+{
+    command->setProperty(kActivateProperty, true);
+    command->installEventFilter(this);
+    addCommand(command);
+    auto* button = new QToolButton(m_ribbon);
+    button->setObjectName(command->id());
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, command, &HostCommand::trigger);
+    connect(command, &HostCommand::changed, this, [this, command] { updateRibbonTab(command); });
+    m_ribbon->addWidget(button);
+    m_ribbonCommands.append(command);
+    m_ribbonButtons.insert(command->id(), button);
+    updateRibbonTab(command);
+}
+
+void SxMainWindow::updateRibbonTab(HostCommand* command)
+{
+    QToolButton* button = m_ribbonButtons.value(command->id());
+    if (!button)
+        return;
+    button->setText(command->text());
+    button->setToolTip(command->shortHint());
+    button->setEnabled(command->isEnabled());
+    const bool open = command->property(kActivateProperty).toBool();
+    // A toolbar shows its widgets through their actions.
+    for (QAction* action : m_ribbon->actions()) {
+        if (m_ribbon->widgetForAction(action) == button)
+            action->setVisible(open && command->isVisible());
+    }
+}
+
+bool SxMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        auto* change = static_cast<QDynamicPropertyChangeEvent*>(event);
+        auto* command = qobject_cast<HostCommand*>(watched);
+        if (command && change->propertyName() == kActivateProperty) {
+            updateRibbonTab(command);
+            if (!command->property(kActivateProperty).toBool())
+                showStatus(tr("Closed the ribbon tab %1").arg(command->text()));
+        }
+    }
+    return HostMainWindow::eventFilter(watched, event);
+}
+
+void SxMainWindow::reopenRibbonTabs()
+{
+    for (const QPointer<HostCommand>& command : m_ribbonCommands) {
+        if (command)
+            command->setProperty(kActivateProperty, true);
+    }
+}
+
+QToolButton* SxMainWindow::ribbonButton(const QString& commandId) const
+{
+    return m_ribbonButtons.value(commandId);
+}
+
+void SxMainWindow::buildCentralArea()
+{
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_sheet = new SxSheetModel(m_workbook.get(), 0, this);
+    m_grid = new QTableView(splitter);
+    m_grid->setObjectName(QStringLiteral("sxSheetGrid"));
+    m_grid->setModel(m_sheet);
+    m_grid->horizontalHeader()->setDefaultSectionSize(int(HostStyle::scale(90)));
+    m_grid->verticalHeader()->setDefaultSectionSize(int(HostStyle::scale(24)));
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &SxMainWindow::followCurrentCell);
+    m_grid->setCurrentIndex(m_sheet->index(0, 0));
+
+    m_startView = new QWebEngineView(splitter);
+    m_startView->setObjectName(QStringLiteral("sxStartPage"));
+    m_startPage = new SxWebPage(&m_host.jsCore(), m_host.startGroup());
+    m_startPage->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    m_startPage->setZoomFactor(HostStyle::scaleFactor());
+    m_startView->setPage(m_startPage);
+    connect(m_startPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_startLoaded = ok;
+        if (!ok)
+            return;
+        const QStringList scripts = std::exchange(m_startScripts, {});
+        for (const QString& script : scripts)
+            m_startPage->runJavaScript(script);
+    });
+    splitter->addWidget(m_grid);
+    splitter->addWidget(m_startView);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+}
+
+void SxMainWindow::loadStartPage(const QString& url)
+{
+    m_startLoaded = false;
+    m_startPage->load(QUrl(url.isEmpty() ? kBuiltInStartPage : url));
+}
+
+void SxMainWindow::runInStartPage(const QString& script)
+{
+    if (m_startLoaded && m_startPage)
+        m_startPage->runJavaScript(script);
+    else
+        m_startScripts.append(script);
+}
+
+bool SxMainWindow::loadCsv(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = tr("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QString reason;
+    if (m_sheet->loadCsv(file.readAll(), &reason) < 0) {
+        *error = tr("%1: %2").arg(path, reason);
+        return false;
+    }
+    m_grid->setCurrentIndex(m_sheet->index(0, 0));
+    followCurrentCell();
+    return true;
+}
+
+void SxMainWindow::followCurrentCell()
+{
+    const QModelIndex current = m_grid ? m_grid->currentIndex() : QModelIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    m_workbook->setCurrentCell(row, column);
+    if (m_cellLabel)
+        m_cellLabel->setText(SxSheetModel::columnName(column) + QString::number(row + 1));
+}
+
+void SxMainWindow::showStatus(const QString& text)
+{
+    statusBar()->showMessage(text, 8000);
+}
+
+bool SxMainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        emit activated(this);
+    return HostMainWindow::event(event);
+}
+
+void SxMainWindow::applySkin()
+{
+    const bool dark = m_host.skin().isDarkSkin();
+    if (m_startPage)
+        m_startPage->setBackgroundColor(dark ? QColor(0x20, 0x21, 0x24) : Qt::white);
+    if (m_ribbon) {
+        m_ribbon->setStyleSheet(dark
+                                    ? QStringLiteral("QToolBar{background:#1f3b2d;}"
+                                                     "QToolButton{color:#e8f5ee;padding:4px 10px;}")
+                                    : QStringLiteral("QToolBar{background:#1d6f42;}"
+                                                     "QToolButton{color:white;padding:4px 10px;}"));
+    }
+}

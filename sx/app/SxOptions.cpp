@@ -1,0 +1,146 @@
+#include "SxOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("SxOptions", text);
+}
+
+struct Parser
+{
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            tr("Shows this help and exits.")};
+    QCommandLineOption profile{QStringLiteral("profile"),
+                               tr("The user profile (JSON); without it a demo profile."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption usageLog{QStringLiteral("usage-log"),
+                                tr("Writes usage events to FILE, one JSON object a line."),
+                                QStringLiteral("FILE")};
+    QCommandLineOption settingsDir{QStringLiteral("settings-dir"),
+                                   tr("Keeps settings in DIR (default: the user's config folder)."),
+                                   QStringLiteral("DIR")};
+    QCommandLineOption workbook{QStringLiteral("workbook"),
+                                tr("Opens a CSV file as the first sheet; \"=\" starts a formula."),
+                                QStringLiteral("FILE.csv")};
+    QCommandLineOption skin{QStringLiteral("skin"), tr("The skin: light or dark."),
+                            QStringLiteral("light|dark"), QStringLiteral("light")};
+    QCommandLineOption scale{QStringLiteral("scale"), tr("The DPI scale factor (0.5 to 4)."),
+                             QStringLiteral("F"), QStringLiteral("1")};
+    QCommandLineOption openPane{QStringLiteral("open-pane"),
+                                tr("Makes the start page show URL in the task pane."),
+                                QStringLiteral("URL")};
+    QCommandLineOption paneTitle{QStringLiteral("pane-title"),
+                                 tr("The task pane's title for --open-pane."), QStringLiteral("T")};
+    QCommandLineOption openDialog{QStringLiteral("open-dialog"),
+                                  tr("Makes the start page show URL in a web dialog."),
+                                  QStringLiteral("URL")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        tr("Writes a PNG of the main window once the pane's page has loaded."),
+        QStringLiteral("FILE")};
+    QCommandLineOption exitAfter{QStringLiteral("exit-after"),
+                                 tr("Quits cleanly (exit code 0) after SECONDS."),
+                                 QStringLiteral("SECONDS")};
+    QCommandLineOption devtoolsPort{QStringLiteral("devtools-port"),
+                                    tr("Serves Chromium's remote debugging on 127.0.0.1 port N."),
+                                    QStringLiteral("N")};
+
+    Parser()
+    {
+        parser.setApplicationDescription(
+            tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
+        parser.addOptions({help, profile, usageLog, settingsDir, workbook, skin, scale, openPane,
+                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort});
+        parser.addPositionalArgument(
+            QStringLiteral("START-PAGE"),
+            tr("The start page's URL or file (default: the built-in one)."),
+            QStringLiteral("[START-PAGE]"));
+    }
+};
+
+QString asUrl(const QString& text)
+{
+    return QUrl::fromUserInput(text, QDir::currentPath(), QUrl::AssumeLocalFile).toString();
+}
+
+} // namespace
+
+QString SxOptions::usage()
+{
+    Parser p;
+    return p.parser.helpText();
+}
+
+std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString* message,
+                                          bool* helpAsked)
+{
+    *helpAsked = false;
+    Parser p;
+    if (!p.parser.parse(arguments)) {
+        *message = p.parser.errorText();
+        return std::nullopt;
+    }
+    if (p.parser.isSet(p.help)) {
+        *helpAsked = true;
+        *message = p.parser.helpText();
+        return std::nullopt;
+    }
+    SxOptions options;
+    options.profilePath = p.parser.value(p.profile);
+    options.usageLogPath = p.parser.value(p.usageLog);
+    options.settingsDir = p.parser.value(p.settingsDir);
+    options.workbookPath = p.parser.value(p.workbook);
+
+    const QString skin = p.parser.value(p.skin);
+    if (skin != QLatin1String("light") && skin != QLatin1String("dark")) {
+        *message = tr("--skin takes light or dark, not \"%1\"").arg(skin);
+        return std::nullopt;
+    }
+    options.darkSkin = skin == QLatin1String("dark");
+
+    bool ok = false;
+    options.scale = p.parser.value(p.scale).toDouble(&ok);
+    if (!ok || options.scale < 0.5 || options.scale > 4) {
+        *message = tr("--scale takes a number from 0.5 to 4");
+        return std::nullopt;
+    }
+    if (p.parser.isSet(p.openPane))
+        options.openPaneUrl = asUrl(p.parser.value(p.openPane));
+    options.paneTitle = p.parser.value(p.paneTitle);
+    if (p.parser.isSet(p.paneTitle) && options.openPaneUrl.isEmpty()) {
+        *message = tr("--pane-title needs --open-pane");
+        return std::nullopt;
+    }
+    if (p.parser.isSet(p.openDialog))
+        options.openDialogUrl = asUrl(p.parser.value(p.openDialog));
+    options.screenshotPath = p.parser.value(p.screenshot);
+    if (p.parser.isSet(p.exitAfter)) {
+        options.exitAfterSeconds = p.parser.value(p.exitAfter).toDouble(&ok);
+        if (!ok || options.exitAfterSeconds < 0) {
+            *message = tr("--exit-after takes a number of seconds");
+            return std::nullopt;
+        }
+    }
+    if (p.parser.isSet(p.devtoolsPort)) {
+        options.devtoolsPort = p.parser.value(p.devtoolsPort).toInt(&ok);
+        if (!ok || options.devtoolsPort < 1 || options.devtoolsPort > 65535) {
+            *message = tr("--devtools-port takes a port number from 1 to 65535");
+            return std::nullopt;
+        }
+    }
+    const QStringList positional = p.parser.positionalArguments();
+    if (positional.size() > 1) {
+        *message = tr("only one START-PAGE may be given");
+        return std::nullopt;
+    }
+    if (!positional.isEmpty())
+        options.startPage = asUrl(positional.first());
+    return options;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// sx's command line:
+// sx [--profile FILE] [--usage-log FILE] [--settings-dir DIR] [--workbook FILE.csv]
+//    [--skin light|dark] [--scale F] [--open-pane URL [--pane-title T]] [--open-dialog URL]
+//    [--screenshot FILE] [--exit-after SECONDS] [--devtools-port N] [START-PAGE]
+class SxOptions
+{
+public:
+    QString profilePath;
+    QString usageLogPath;
+    QString settingsDir;
+    QString workbookPath;
+    bool darkSkin = false;
+    double scale = 1.0;
+    QString openPaneUrl;
+    QString paneTitle;
+    QString openDialogUrl;
+    QString screenshotPath;
+    double exitAfterSeconds = -1; // negative: run until the user quits
+    int devtoolsPort = 0;         // 0: no remote debugging
+    QString startPage;
+
+    // Parses `arguments` (argv, program first). Answers null with `message` set: the help text
+    // when `*helpAsked`, else the error.
+    static std::optional<SxOptions> parse(const QStringList& arguments, QString* message,
+                                          bool* helpAsked);
+    static QString usage();
+};

@@ -1,0 +1,74 @@
+#include "SxBrowserView.h"
+
+#include "js/SxWebPage.h"
+
+#include "host/HostStyle.h"
+
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
+                             LoadObserver observer)
+    : HostBrowserView(id, request.handler)
+    , m_view(new QWebEngineView(request.container))
+    , m_page(new SxWebPage(core, request.group))
+    , m_observer(std::move(observer))
+{
+    // The add-in shows its own failure page over a blank view.
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    m_page->setZoomFactor(HostStyle::scaleFactor());
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+
+    connect(m_page, &QWebEnginePage::loadFinished, this, &SxBrowserView::onLoadFinished);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { reportRenderProcessTerminated(); });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { reportBrowserClosed(); });
+    connect(m_page, &QWebEnginePage::titleChanged, this,
+            [this](const QString& title) { reportTitleChanged(title); });
+    m_page->popupHandler = [self = QPointer<SxBrowserView>(this)](const QUrl& url) {
+        if (self)
+            self->reportPopupRequested(url.toString());
+    };
+    // The page outlives a view widget that its container destroys until its requests are done.
+    connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire);
+    QTimer::singleShot(0, this, [this] { reportBrowserCreated(); });
+}
+
+SxBrowserView::~SxBrowserView()
+{
+    if (m_page) {
+        m_page->disconnect(this);
+        m_page->retire();
+    }
+    delete m_view.data();
+}
+
+QWidget* SxBrowserView::widget() const
+{
+    return m_view.data();
+}
+
+void SxBrowserView::load(const QString& url)
+{
+    if (m_page)
+        m_page->load(QUrl::fromUserInput(url));
+}
+
+QString SxBrowserView::url() const
+{
+    return m_page ? m_page->url().toString() : QString();
+}
+
+void SxBrowserView::onLoadFinished(bool ok)
+{
+    if (m_observer)
+        m_observer(m_view, ok);
+    if (ok) {
+        reportLoadFinished();
+        return;
+    }
+    const QString failed = m_page ? m_page->requestedUrl().toString() : QString();
+    reportLoadError(-2, 0, tr("The page could not be loaded."), failed);
+}

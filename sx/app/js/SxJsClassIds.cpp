@@ -1,0 +1,6 @@
+#include "SxJsClassIds.h"
+
+int SxJsClassIds::allocateClassId(int)
+{
+    return ++m_lastId;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SxExtensionApiMgr.h"
+#include "SxJsCallbackInvoker.h"
+#include "SxJsClassIds.h"
+#include "SxJsRegistrar.h"
+
+#include "host/HostJsCore.h"
+
+#include <QString>
+
+#include <memory>
+
+class QUrl;
+class SxPageContext;
+
+// sx's JavaScript core on Chromium: the registrar, class identifiers and callback invoker, the
+// extension registry, and the page contexts it makes for the documents of browser views.
+class SxJsCore final : public HostJsCore
+{
+public:
+    SxJsCore();
+    ~SxJsCore() override;
+    SxJsCore(const SxJsCore&) = delete;
+    SxJsCore& operator=(const SxJsCore&) = delete;
+
+    // Installs the core and the extension registries into the host SDK, or removes them.
+    void install();
+    void uninstall();
+
+    HostJsFunctionRegistrar* registrar() override { return &m_registrar; }
+    HostJsClassIds* classIds() override { return &m_classIds; }
+    HostJsFunctionFilter* functionFilter() override { return nullptr; }
+    HostJsCallbackInvoker* callbackInvoker() override { return &m_invoker; }
+    SxExtensionApiMgr& extensions() { return m_extensions; }
+
+    // A number for a new page (the first identifier of its contexts).
+    std::int32_t allocateViewId() { return ++m_lastViewId; }
+    // A new context for a document of the page `viewId` in `group`, with every extension the
+    // group carries; documents never share a number, so a reload is a new context.
+    std::shared_ptr<SxPageContext> createContext(std::int32_t viewId,
+                                                 const HostBrowsersGroup* group,
+                                                 const QUrl& pageUrl, const QString& deliverName,
+                                                 std::function<void(const QString&)> runner);
+
+private:
+    SxJsRegistrar m_registrar;
+    SxJsClassIds m_classIds;
+    SxJsCallbackInvoker m_invoker;
+    SxExtensionApiMgr m_extensions;
+    std::int32_t m_lastViewId = 0;
+    std::int64_t m_lastDocumentId = 0;
+};

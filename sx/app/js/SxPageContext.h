@@ -1,0 +1,89 @@
+#pragma once
+
+#include "host/HostExtensionApiMgr.h"
+#include "host/HostJsFunctionRegistrar.h"
+#include "host/HostJsValue.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct HostJsExtensionObject;
+class SxPageFunction;
+
+// One JavaScript context of one page: a document. It holds the extension objects the document
+// sees, the page functions native code holds, and the call in progress, if any. A reload or a
+// navigation makes a new context; the old one is closed and its functions become no-ops.
+class SxPageContext : public std::enable_shared_from_this<SxPageContext>
+{
+public:
+    // Runs a script in the document's page (asynchronously, main world).
+    using ScriptRunner = std::function<void(const QString& script)>;
+
+    static constexpr int kMaxArguments = 64;
+    static constexpr std::size_t kMaxLiveFunctions = 4096;
+
+    SxPageContext(const HostJsCallContext& id, const QString& deliverName, ScriptRunner runner);
+    ~SxPageContext();
+    SxPageContext(const SxPageContext&) = delete;
+    SxPageContext& operator=(const SxPageContext&) = delete;
+
+    const HostJsCallContext& id() const { return m_id; }
+    bool isClosed() const { return m_closed; }
+    // Lets the extension objects go; later deliveries do nothing.
+    void close();
+
+    // Creates the extension `name` through `factory` and defines its functions.
+    bool addExtension(const QString& name, HostExtensionFactory factory, const QUrl& pageUrl);
+    // {"doc": id, "ext": [{"name": ..., "fns": [[name, id], ...]}]}
+    QJsonObject describe() const;
+
+    // Runs the call [1, extension, function, [arguments]] and answers
+    // [status, hasValue, value, callbacks, released].
+    QString call(const QJsonArray& request);
+
+    // Calls the page's function with `arguments`: inside the document's call in progress, the
+    // call's answer carries it; otherwise it is posted to the page.
+    HRESULT deliver(const SxPageFunction& function, const std::vector<HostJsValue>& arguments);
+
+    // Called by the last release of a page function.
+    void functionReleased(qint64 functionId, SxPageFunction* function);
+    std::size_t liveFunctionCount() const { return m_functions.size(); }
+
+    // Where the registrar's adopt puts a new object and finish puts a call's result.
+    struct CallFrame
+    {
+        bool finished = false;
+        bool hasValue = false;
+        QJsonValue value;
+        QJsonArray callbacks;
+    };
+    static void finishCall(void* finishArg, const HostJsValue* result);
+
+private:
+    struct Extension
+    {
+        QString name;
+        HostJsExtensionObject* object = nullptr;
+        std::vector<HostJsFunctionEntry> functions;
+        std::unordered_map<std::int32_t, std::size_t> byId;
+    };
+
+    HostJsValue functionValue(qint64 functionId);
+    QString answer(int status, const CallFrame& frame);
+
+    const HostJsCallContext m_id;
+    const QString m_deliverName;
+    ScriptRunner m_runner;
+    bool m_closed = false;
+    std::vector<Extension> m_extensions;
+    std::unordered_map<qint64, SxPageFunction*> m_functions;
+    QJsonArray m_released;
+    CallFrame* m_activeCall = nullptr;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QWebEnginePage>
+
+#include <functional>
+#include <memory>
+
+struct HostBrowsersGroup;
+class SxJsCore;
+class SxPageContext;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSxPage)
+
+// A page whose documents see the extensions of its browsers group. The bridge script is injected
+// into the main frame at document creation; its synchronous requests arrive as prompts carrying
+// the page's secret, which no other frame and no other page knows.
+class SxWebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxRequestLength = 8 * 1024 * 1024;
+
+    // `group` may be null: the page then gets no bridge at all.
+    SxWebPage(SxJsCore* core, HostBrowsersGroup* group, QObject* parent = nullptr);
+    ~SxWebPage() override;
+
+    std::int32_t viewId() const { return m_viewId; }
+    HostBrowsersGroup* group() const { return m_group; }
+    // The context of the current document, or null before its bridge said hello.
+    std::shared_ptr<SxPageContext> currentContext() const { return m_context; }
+    // Ends the current document's context: its functions become no-ops.
+    void closeContext();
+    // Deletes the page once no request of its own is running.
+    void retire();
+
+    // Answers one bridge request (the prompt's text); public for the benchmarks' raw transport.
+    QString answerRequest(const QString& request);
+
+    // Asked for a new window with the URL it would show; the page opens no windows itself.
+    std::function<void(const QUrl& url)> popupHandler;
+
+protected:
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
+                          const QString& defaultValue, QString* result) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                  int lineNumber, const QString& sourceId) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    void injectBridge();
+    QString hello();
+
+    SxJsCore* m_core;
+    HostBrowsersGroup* m_group;
+    const std::int32_t m_viewId;
+    QString m_secret;
+    QString m_deliverName;
+    std::shared_ptr<SxPageContext> m_context;
+    int m_requestDepth = 0;
+    bool m_retired = false;
+};

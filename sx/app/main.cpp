@@ -1,0 +1,74 @@
+// sx, the reference spreadsheet host. See `sx --help` and the README.
+
+#include "SxHost.h"
+#include "SxOptions.h"
+#include "SxProfile.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void printTo(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    if (!text.endsWith(QLatin1Char('\n')))
+        std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QString message;
+    bool helpAsked = false;
+    const std::optional<SxOptions> options =
+        SxOptions::parse(argumentList(argc, argv), &message, &helpAsked);
+    if (!options) {
+        printTo(helpAsked ? stdout : stderr,
+                helpAsked ? message : QStringLiteral("sx: ") + message);
+        return helpAsked ? 0 : 2;
+    }
+    std::optional<SxProfile> profile = SxProfile::demo();
+    if (!options->profilePath.isEmpty()) {
+        profile = SxProfile::load(options->profilePath, &message);
+        if (!profile) {
+            printTo(stderr, QStringLiteral("sx: ") + message);
+            return 2;
+        }
+    }
+    // Chromium reads these before the first page exists; remote debugging stays on loopback.
+    if (options->devtoolsPort > 0)
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
+                QByteArray("127.0.0.1:") + QByteArray::number(options->devtoolsPort));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sx"));
+    QApplication::setApplicationDisplayName(QStringLiteral("sx"));
+
+    int code = 0;
+    {
+        SxHost host(*options, *profile);
+        if (!host.start(&message)) {
+            printTo(stderr, QStringLiteral("sx: ") + message);
+            code = 1;
+        } else {
+            code = application.exec();
+        }
+        host.stop();
+    }
+    return code;
+}
