@@ -3,6 +3,7 @@
 #include "jsapi/JsFunctionRegistry.h"
 
 #include "functions/AppRunnerFunctions.h"
+#include "functions/FormulaFunctions.h"
 #include "functions/UtilityFunctions.h"
 #include "handlers/AccountFunctions.h"
 #include "handlers/DataCollectFunctions.h"
@@ -14,7 +15,6 @@ namespace {
 
 // Rows whose work has not been built yet keep their declared types and argument checks.
 namespace waiting {
-QString textOf(const QString&) { return QString(); }
 void withContext(const HostJsCallContext&) {}
 bool showDialog(QString, QString, int, int, bool) { return false; }
 } // namespace waiting
@@ -30,7 +30,7 @@ std::vector<JsFunctionRow> buildRows()
     return {
         row<&test>(u"test"),
         row<&tessel::getColor>(u"getColor"),
-        row<&waiting::textOf>(u"calculateFormula"),
+        row<&calculateFormula>(u"calculateFormula"),
         row<&tessel::getAppStatus>(u"getAppStatus"),
         row<&tessel::runApp>(u"runApp"),
         row<&tessel::runAppByCallChain>(u"runAppByCallChain"),
