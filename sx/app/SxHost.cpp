@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -60,6 +61,20 @@ constexpr int kScreenshotDeadlineMs = 30000;
 static void initResources()
 {
     Q_INIT_RESOURCE(sx);
+}
+
+QString SxHost::sampleMiniProgram()
+{
+    const QString relative = QStringLiteral("examples/miniprogram/index.html");
+    const QStringList roots{QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sx"),
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/.."),
+                            QStringLiteral(SX_SOURCE_DIR)};
+    for (const QString& root : roots) {
+        const QFileInfo file(QDir(root).filePath(relative));
+        if (file.isFile())
+            return QUrl::fromLocalFile(file.canonicalFilePath()).toString();
+    }
+    return QString();
 }
 
 SxHost::SxHost(const SxOptions& options, const SxProfile& profile)
@@ -200,6 +215,10 @@ bool SxHost::start(QString* error)
     if (!m_options.workbookPath.isEmpty() && !window->loadCsv(m_options.workbookPath, error))
         return false;
     window->loadStartPage(m_options.startPage);
+    const QString sample = sampleMiniProgram();
+    if (!sample.isEmpty())
+        window->runInStartPage(QStringLiteral("window.sxSampleUrl=%1;")
+                                   .arg(SxJsMarshal::scriptLiteral(sample)));
     if (!m_options.openPaneUrl.isEmpty()) {
         const QString title =
             m_options.paneTitle.isEmpty() ? tr("Mini program") : m_options.paneTitle;

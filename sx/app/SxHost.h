@@ -49,6 +49,8 @@ public:
     SxMainWindow* currentMainWindow() const;
     QList<SxMainWindow*> mainWindows() const;
     void setDarkSkin(bool dark);
+    // The sample mini program's page (a file URL), or empty when it is not installed.
+    static QString sampleMiniProgram();
 
     const SxOptions& options() const { return m_options; }
     const SxProfile& profile() const { return m_profile; }

@@ -12,6 +12,7 @@
 #include "host/HostCommand.h"
 #include "host/HostSkin.h"
 #include "host/HostStyle.h"
+#include "host/HostTaskPaneCommand.h"
 #include "host/HostTaskPaneContainer.h"
 
 #include <QActionGroup>
@@ -50,8 +51,12 @@ SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
     buildCentralArea();
     auto* container = new HostTaskPaneContainer(this);
     container->setObjectName(QStringLiteral("sxTaskPaneContainer"));
-    container->setLocked(true);
     setTaskPaneContainer(container);
+    // A dock shown for the first time takes its content's smallest width: give the page room.
+    connect(container, &HostTaskPaneContainer::itemActivated, this, [this, container] {
+        if (container->width() < int(HostStyle::scale(300)))
+            resizeDocks({container}, {int(HostStyle::scale(420))}, Qt::Horizontal);
+    });
     m_cellLabel = new QLabel(this);
     statusBar()->addPermanentWidget(m_cellLabel);
     followCurrentCell();
@@ -221,6 +226,7 @@ void SxMainWindow::buildCentralArea()
     splitter->addWidget(m_startView);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({int(HostStyle::scale(560)), int(HostStyle::scale(150))});
     setCentralWidget(splitter);
 }
 
