@@ -154,18 +154,19 @@ bool HostMessageDialog::eventFilter(QObject* watched, QEvent* event)
 
 bool HostMessageDialog::dragTitle(QEvent* event)
 {
-    auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
         m_dragging = true;
         m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
         return true;
+    }
     case QEvent::MouseMove:
         if (!m_dragging)
             return false;
-        move(mouse->globalPos() - m_dragOffset);
+        move(static_cast<QMouseEvent*>(event)->globalPos() - m_dragOffset);
         return true;
     case QEvent::MouseButtonRelease:
         m_dragging = false;
