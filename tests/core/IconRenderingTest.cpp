@@ -34,6 +34,11 @@ struct PixelCase
     const char* what;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.what;
+}
+
 class IconPixel : public ::testing::TestWithParam<PixelCase>
 {};
 

@@ -18,6 +18,11 @@ struct ClientCase
     const char* expectedChannel;
 };
 
+void PrintTo(const ClientCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class ClientInfoCreation : public ::testing::TestWithParam<ClientCase>
 {};
 

@@ -28,6 +28,11 @@ struct ScaleCase
     int wholePixels;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.length << " at " << c.factor;
+}
+
 class ScaleForDpi : public ScaledTest, public ::testing::WithParamInterface<ScaleCase>
 {};
 
@@ -53,6 +58,11 @@ struct PixmapCase
     double factor;
     int width;
 };
+
+void PrintTo(const PixmapCase& c, std::ostream* os)
+{
+    *os << c.name << " " << c.size << " at " << c.factor;
+}
 
 class LoadPixmap : public ScaledTest, public ::testing::WithParamInterface<PixmapCase>
 {};
@@ -112,6 +122,11 @@ struct ResourceCase
     const char* path;
     int viewBox;
 };
+
+void PrintTo(const ResourceCase& c, std::ostream* os)
+{
+    *os << c.path;
+}
 
 class EmbeddedImage : public ::testing::TestWithParam<ResourceCase>
 {};

@@ -42,6 +42,11 @@ struct PairsCase
     Parameters added; // on top of the common parameters
 };
 
+void PrintTo(const PairsCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class UsageEventPairs : public ::testing::TestWithParam<PairsCase>
 {};
 
@@ -112,6 +117,11 @@ struct FileVersionCase
     const char* path;
     const char* version;
 };
+
+void PrintTo(const FileVersionCase& c, std::ostream* os)
+{
+    *os << "'" << c.path << "'";
+}
 
 class FileVersion : public ::testing::TestWithParam<FileVersionCase>
 {};

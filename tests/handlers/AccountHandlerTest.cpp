@@ -90,6 +90,11 @@ struct ChainCase
     const char* error;
 };
 
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class AccountLookupChain : public HandlerTest, public ::testing::WithParamInterface<ChainCase>
 {};
 
@@ -137,6 +142,11 @@ struct MembershipCase
     bool member;
     const char* skus;
 };
+
+void PrintTo(const MembershipCase& c, std::ostream* os)
+{
+    *os << "ids " << c.ids.join(QLatin1Char(',')).toStdString();
+}
 
 class Membership : public HandlerTest, public ::testing::WithParamInterface<MembershipCase>
 {

@@ -139,6 +139,11 @@ struct DelegateAnswer
     bool status;
 };
 
+void PrintTo(const DelegateAnswer& c, std::ostream* os)
+{
+    *os << (c.answer.isValid() ? c.answer.toString().toStdString() : std::string("no answer"));
+}
+
 class CallChainAnswer : public AppRunner, public ::testing::WithParamInterface<DelegateAnswer>
 {};
 

@@ -31,6 +31,11 @@ struct CountCase
     std::vector<Kind> arguments; // the arguments given
 };
 
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.name << " with " << c.arguments.size();
+}
+
 class WrongArgumentCount : public HandlerTest, public ::testing::WithParamInterface<CountCase>
 {
 protected:
@@ -113,6 +118,11 @@ struct IgnoredCase
     int resultType;
 };
 
+void PrintTo(const IgnoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ExtraArguments : public HandlerTest, public ::testing::WithParamInterface<IgnoredCase>
 {};
 
@@ -137,6 +147,11 @@ struct NoCallbackCase
     const char* name;
     bool asksTheAccount;
 };
+
+void PrintTo(const NoCallbackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NullOrUndefinedCallback : public HandlerTest,
                                 public ::testing::WithParamInterface<NoCallbackCase>

@@ -248,6 +248,11 @@ struct BaseCase
     const char* used; // null: the default
 };
 
+void PrintTo(const BaseCase& c, std::ostream* os)
+{
+    *os << "'" << c.stored << "'";
+}
+
 class PageBaseSetting : public HandlerTest, public ::testing::WithParamInterface<BaseCase>
 {};
 

@@ -160,6 +160,13 @@ enum class Change
     GoneContext
 };
 
+void PrintTo(Change change, std::ostream* os)
+{
+    const char* names[] = {"none",          "unsubscribe self", "unsubscribe later",
+                           "subscribe new", "replace later",    "gone context"};
+    *os << names[int(change)];
+}
+
 class ChangeDuringDelivery : public ThemeChanges, public ::testing::WithParamInterface<Change>
 {};
 

@@ -79,6 +79,11 @@ struct MessageBoxCase
     QSize size;
 };
 
+void PrintTo(const MessageBoxCase& c, std::ostream* os)
+{
+    *os << "at " << c.factor;
+}
+
 class MessageBoxScaling : public MessageBox, public ::testing::WithParamInterface<MessageBoxCase>
 {};
 
@@ -147,6 +152,11 @@ struct SizeCase
     int width;
     int height;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
 
 class MessageBoxSizes : public MessageBox, public ::testing::WithParamInterface<SizeCase>
 {};
@@ -304,6 +314,11 @@ struct UrlCase
     const char* url;
     bool opened;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << "'" << c.url << "'";
+}
 
 class OpenWebUrl : public HandlerTest, public ::testing::WithParamInterface<UrlCase>
 {};
