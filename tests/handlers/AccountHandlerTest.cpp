@@ -140,7 +140,7 @@ struct MembershipCase
 {
     QStringList ids;
     bool member;
-    const char* skus;
+    QByteArray skus; // UTF-8
 };
 
 void PrintTo(const MembershipCase& c, std::ostream* os)
@@ -182,7 +182,7 @@ TEST_P(Membership, GetPurchaseSkuInfoJoinsTheIdsInAscendingOrder)
     const QJsonObject data = envelope.value(QStringLiteral("data")).toObject();
     EXPECT_EQ(keysOf(data), QStringList({QStringLiteral("purchase_sku")}));
     EXPECT_EQ(data.value(QStringLiteral("purchase_sku")).toString(),
-              QString::fromUtf8(GetParam().skus));
+              QString::fromUtf8(GetParam().skus.constData(), GetParam().skus.size()));
     EXPECT_EQ(privileges.snapshots, 1);
 }
 
@@ -196,7 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         MembershipCase{{"vip_pro", "12", "40"}, true, "12|40|vip_pro"},
         MembershipCase{{"q\"uote", "back\\slash", "\xe4\xbc\x9a\xe5\x91\x98", "tab\t"},
                        false,
-                       "back\\slash|q\"uote|tab\t|\xe4\xbc\x9a\xe5\x91\x98"}));
+                       "back\\slash|q\"uote|tab\t|\xe4\xbc\x9a\xe5\x91\x98"},
+        MembershipCase{
+            {QString::fromUtf8("nul\0inside", 10), QStringLiteral("ctl\x01\x1f"), "</script>"},
+            false,
+            QByteArray("</script>|ctl\x01\x1f|nul\0inside", 26)}));
 
 TEST_F(HandlerTest, EachCallbackIsCalledOnceWithItsPagesContext)
 {
