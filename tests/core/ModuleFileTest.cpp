@@ -43,11 +43,10 @@ TEST(ModuleVersion, GoesWithEveryEventAsDllVer)
               QStringLiteral(TESSEL_PROJECT_VERSION));
 }
 
-QStringList probeModule()
+QStringList runProbe(const QString& probeProgram, const QStringList& arguments)
 {
     QProcess probe;
-    probe.start(QStringLiteral(TESSEL_MODULE_PROBE),
-                {QStringLiteral("another_host"), QStringLiteral(TESSEL_MODULE_PATH)});
+    probe.start(probeProgram, arguments);
     if (!probe.waitForFinished(60000))
         return {};
     return QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -55,11 +54,24 @@ QStringList probeModule()
 
 TEST(EmbeddedImages, AreRegisteredWhileTheModuleIsLoaded)
 {
-    const QStringList lines = probeModule();
+    const QStringList lines =
+        runProbe(QStringLiteral(TESSEL_MODULE_PROBE),
+                 {QStringLiteral("another_host"), QStringLiteral(TESSEL_MODULE_PATH)});
     EXPECT_TRUE(lines.contains(QStringLiteral("loaded.icons=yes")))
         << lines.join(' ').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("unloaded.icons=no")))
         << lines.join(' ').toStdString();
+}
+
+TEST(AppContextPointerType, ItsConversionGoesWithTheModule)
+{
+    const QStringList lines =
+        runProbe(QStringLiteral(TESSEL_APP_CONTEXT_PROBE), {QStringLiteral(TESSEL_MODULE_PATH)});
+    const std::string all = lines.join(' ').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("answer={\"appRunStatus\":true}"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("type=yes"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("loaded.converter=yes"))) << all;
+    EXPECT_TRUE(lines.contains(QStringLiteral("unloaded.converter=no"))) << all;
 }
 
 } // namespace

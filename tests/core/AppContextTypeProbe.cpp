@@ -1,0 +1,137 @@
+// Loads the real module, starts an app through the module's runAppByCallChain the way a page
+// does, and reports whether Qt can still convert the app context's shared pointer after the
+// module is unloaded, one "key=value" line each.
+//
+// core_app_context_probe MODULE_PATH
+
+#include "host/HostAppCenterDelegate.h"
+#include "host/HostAppContext.h"
+#include "host/HostApplication.h"
+#include "host/HostExtensionApiMgr.h"
+#include "host/HostJsCallbackInvoker.h"
+#include "host/HostJsClassIds.h"
+#include "host/HostJsCore.h"
+#include "host/HostJsExtensionObject.h"
+#include "host/HostJsFunctionRegistrar.h"
+#include "host/HostJsValue.h"
+
+#include <QCoreApplication>
+#include <QMetaType>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <map>
+
+namespace {
+
+void say(const char* key, const QString& value)
+{
+    std::printf("%s=%s\n", key, qPrintable(value));
+    std::fflush(stdout);
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+class Registrar final : public HostJsFunctionRegistrar
+{
+public:
+    HRESULT adopt(HostJsExtensionObject* object, void* a, void*, int) override
+    {
+        *static_cast<HostJsExtensionObject**>(a) = object;
+        return S_OK;
+    }
+    void finish(HostJsCallContext*, HostJsValue*, void*) override {}
+};
+
+class ClassIds final : public HostJsClassIds
+{
+public:
+    int allocateClassId(int) override { return 1; }
+};
+
+class Core final : public HostJsCore
+{
+public:
+    HostJsFunctionRegistrar* registrar() override { return &registrarImpl; }
+    HostJsClassIds* classIds() override { return &classIdsImpl; }
+    HostJsFunctionFilter* functionFilter() override { return nullptr; }
+    HostJsCallbackInvoker* callbackInvoker() override { return nullptr; }
+    Registrar registrarImpl;
+    ClassIds classIdsImpl;
+};
+
+class Delegate final : public HostAppCenterDelegate
+{
+public:
+    QVariant call(const QString&, const QVariantMap& parameters) override
+    {
+        context = parameters.value(QStringLiteral("context"));
+        return QVariant();
+    }
+    QVariant context;
+};
+
+class Application final : public HostApplication
+{
+public:
+    HostAppCenterDelegate* appCenterDelegate() override { return &delegate; }
+    Delegate delegate;
+};
+
+class Binding final : public HostJsBindingTarget
+{
+public:
+    void bindFunction(const HostJsFunctionEntry& entry) override { ids[entry.name] = entry.id; }
+    std::map<std::u16string, std::int32_t> ids;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    QCoreApplication application(argc, argv);
+    Core core;
+    Application host;
+    HostJsCore::install(&core);
+    HostApplication::install(&host);
+
+    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        say("error", QString::fromLocal8Bit(dlerror()));
+        return 3;
+    }
+    using FactoryAccess = std::int64_t (*)();
+    auto access = reinterpret_cast<FactoryAccess>(dlsym(module, "GetExtensionJsApiObj"));
+    auto factory = reinterpret_cast<HostExtensionFactory>(access ? access() : 0);
+    HostJsExtensionObject* extension = nullptr;
+    if (!factory || factory(&extension, nullptr) != S_OK || !extension)
+        return 4;
+    Binding binding;
+    extension->define(nullptr, &binding);
+
+    HostJsValue appId = HostJsValue::fromString(QStringLiteral("app"));
+    HostJsArgList arguments{1, &appId};
+    HostJsValue result;
+    HostJsCallContext context{1, 1};
+    extension->invoke(&context, binding.ids[u"runAppByCallChain"], &arguments, &result, nullptr,
+                      nullptr);
+    say("answer", result.text());
+    const int type = QMetaType::type("QSharedPointer<HostAppContext>");
+    say("type", yesNo(type != QMetaType::UnknownType));
+    say("loaded.converter",
+        yesNo(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar)));
+    host.delegate.context = QVariant();
+    extension->Release();
+
+    dlclose(module);
+    say("unloaded.converter",
+        yesNo(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar)));
+    HostApplication::install(nullptr);
+    HostJsCore::install(nullptr);
+    return 0;
+}
