@@ -3,8 +3,8 @@
 #include "HostStyle.h"
 
 #include <QLabel>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
 HostPayDialog::PageViewFactory& pageViewFactory()
