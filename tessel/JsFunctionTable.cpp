@@ -9,15 +9,10 @@
 #include "handlers/DataCollectFunctions.h"
 #include "handlers/ThemeFunctions.h"
 #include "taskpane/TaskPaneFunctions.h"
+#include "webdialog/WebDialogFunctions.h"
 
 namespace tessel {
 namespace {
-
-// Rows whose work has not been built yet keep their declared types and argument checks.
-namespace waiting {
-void withContext(const HostJsCallContext&) {}
-bool showDialog(QString, QString, int, int, bool) { return false; }
-} // namespace waiting
 
 template <auto Function>
 JsFunctionRow row(const char16_t* name)
@@ -48,9 +43,9 @@ std::vector<JsFunctionRow> buildRows()
         row<&tessel::onThemeChange>(u"onThemeChange"),
         row<&tessel::offThemeChange>(u"offThemeChange"),
         row<&tessel::openWebUrl>(u"openWebUrl"),
-        row<&waiting::showDialog>(u"showDialog"),
-        row<&waiting::withContext>(u"hideDialog"),
-        row<&waiting::withContext>(u"reshowDialog"),
+        row<&showDialog>(u"showDialog"),
+        row<&hideDialog>(u"hideDialog"),
+        row<&reshowDialog>(u"reshowDialog"),
         row<&showTaskPane>(u"showTaskPane"),
         row<&tessel::dataCollect>(u"dataCollect"),
         row<&tessel::closeRibbon>(u"closeRibbon"),

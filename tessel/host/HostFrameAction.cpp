@@ -19,9 +19,8 @@ QIcon::Mode HostFrameAction::iconMode() const
 {
     if (!isEnabled())
         return QIcon::Disabled;
-    if (hasState(QStyle::State_Sunken))
-        return QIcon::Selected;
-    if (hasState(QStyle::State_MouseOver))
+    // The selected mode would tint the icon; a pressed button keeps its icon's own colours.
+    if (hasState(QStyle::State_Sunken) || hasState(QStyle::State_MouseOver))
         return QIcon::Active;
     return QIcon::Normal;
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace tessel {
+
+// The pages' entries: showDialog answers true when it showed a dialog; width and height are
+// device-independent pixels.
+bool showDialog(QString url, QString title, int width, int height, bool modal);
+void hideDialog();
+void reshowDialog();
+
+} // namespace tessel
