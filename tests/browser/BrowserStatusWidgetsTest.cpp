@@ -44,6 +44,11 @@ struct Look
     bool dark;
 };
 
+void PrintTo(const Look& value, std::ostream* out)
+{
+    *out << (value.dark ? "dark" : "light") << " at " << value.scale * 100 << " %";
+}
+
 std::string lookName(const ::testing::TestParamInfo<Look>& info)
 {
     return std::string(info.param.dark ? "Dark" : "Light") +

@@ -40,6 +40,11 @@ struct ForwardingCase
     int adoptedId;
 };
 
+void PrintTo(const ForwardingCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class SignalLog : public QObject
 {
 public:
