@@ -20,8 +20,20 @@ KJSApiThemeHandler* KJSApiThemeHandler::instance()
     return &handler;
 }
 
-KJSApiThemeHandler::KJSApiThemeHandler() = default;
-KJSApiThemeHandler::~KJSApiThemeHandler() = default;
+KJSApiThemeHandler::KJSApiThemeHandler()
+{
+    HostJsCore::addContextObserver(this);
+}
+
+KJSApiThemeHandler::~KJSApiThemeHandler()
+{
+    HostJsCore::removeContextObserver(this);
+}
+
+void KJSApiThemeHandler::contextReleased(const HostJsCallContext& context)
+{
+    m_callbacks.erase(context);
+}
 
 void KJSApiThemeHandler::onThemeChange(const HostJsCallContext& context,
                                        const HostJsValue& function)

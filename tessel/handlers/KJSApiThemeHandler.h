@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostJsCore.h"
 #include "host/HostJsValue.h"
 
 #include <QObject>
@@ -10,8 +11,8 @@ namespace tessel {
 
 // Pages' subscriptions to the host's light and dark theme: one function per page context,
 // called with {"code": 0, "data": {"theme": ...}} on every skin change, in ascending context
-// order.
-class KJSApiThemeHandler : public QObject
+// order. A page context that goes away takes its subscription with it.
+class KJSApiThemeHandler : public QObject, private HostJsContextObserver
 {
     Q_OBJECT
 
@@ -30,6 +31,8 @@ private slots:
 private:
     KJSApiThemeHandler();
     ~KJSApiThemeHandler() override;
+
+    void contextReleased(const HostJsCallContext& context) override;
 
     std::map<HostJsCallContext, HostJsValue> m_callbacks;
 };

@@ -166,6 +166,8 @@ FakePage::FakePage(FakeHost& host, HostJsCallContext context)
 
 FakePage::~FakePage()
 {
+    if (reportsRelease)
+        HostJsCore::notifyContextReleased(m_context);
     if (m_extension)
         m_extension->Release();
 }

@@ -193,6 +193,9 @@ public:
 
     // Where the factory's object lands (the `a` argument of the factory).
     HostJsExtensionObject* adoptSlot = nullptr;
+    // Whether the core reports the context as released when the page goes away; a core that
+    // does not is a case modules must survive too.
+    bool reportsRelease = true;
 
 private:
     struct Binding final : HostJsBindingTarget

@@ -230,9 +230,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangeDuringDelivery,
                                            Change::UnsubscribeLater, Change::SubscribeNew,
                                            Change::ReplaceLater, Change::GoneContext));
 
-TEST_F(ThemeChanges, APageWhoseContextIsGoneIsNoCrash)
+TEST_F(ThemeChanges, APageWhoseContextIsGoneUnreportedIsNoCrash)
 {
     auto page = host().openPage({4, 4});
+    page->reportsRelease = false;
     const int id = subscribe(*page);
     page.reset(); // the page's extension object is gone; its function reference stays with us
     skin.setDarkSkin(true);
@@ -241,3 +242,36 @@ TEST_F(ThemeChanges, APageWhoseContextIsGoneIsNoCrash)
 }
 
 } // namespace
+
+TEST_F(ThemeChanges, APageThatGoesAwayTakesItsSubscriptionAndFunctionWithIt)
+{
+    const int before = fakehost::FakeJsFunction::liveCount();
+    auto leaving = host().openPage({7, 7});
+    subscribe(*leaving);
+    const int staying = subscribe(host().page());
+    EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before + 2);
+
+    leaving.reset(); // the core reports the context as released
+    EXPECT_FALSE(handler()->isSubscribed({7, 7}));
+    EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before + 1);
+
+    skin.setDarkSkin(true);
+    EXPECT_EQ(calledIds(), std::vector<int>{staying});
+}
+
+TEST_F(ThemeChanges, APageReleasedDuringDeliveryIsNotCalledAfterwards)
+{
+    auto first = host().openPage({1, 1});
+    auto second = host().openPage({2, 2});
+    subscribe(*first);
+    const int secondId = subscribe(*second);
+    host().invoker().onCall = [&](const fakehost::RecordedCallback&) {
+        if (second)
+            HostJsCore::notifyContextReleased(second->context());
+    };
+    skin.setDarkSkin(true);
+    host().invoker().onCall = nullptr;
+    const std::vector<int> ids = calledIds();
+    EXPECT_EQ(ids.size(), 1u);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), secondId), 0);
+}
