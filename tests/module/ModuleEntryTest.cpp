@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -124,6 +125,17 @@ TEST(ModuleEntry, MissingOrRejectedThemeRegistersNoSubTheme)
         EXPECT_EQ(run.valueOf(QStringLiteral("loaded.subthemes")), QString());
         EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.instances")), QStringLiteral("0"));
     }
+}
+
+TEST(ModuleEntry, TheShippedThemeIsAcceptedFromBesideTheModule)
+{
+    const QString shipped = QFileInfo(QStringLiteral(TESSEL_MODULE_PATH)).absolutePath() +
+                            QStringLiteral("/resource/theme/tesselwidget.kuip");
+    QFile theme(shipped);
+    ASSERT_TRUE(theme.open(QIODevice::ReadOnly)) << "the build puts the theme beside the module";
+    ModuleFolder module(QString::fromUtf8(theme.readAll()));
+    const ProbeRun run = runProbe(QStringLiteral("sx"), module.modulePath(), false);
+    EXPECT_EQ(run.valueOf(QStringLiteral("loaded.subthemes")), QStringLiteral("tessel"));
 }
 
 TEST(ModuleEntry, AModulePathLongerThanTheBufferIsCut)
