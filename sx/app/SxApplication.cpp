@@ -7,10 +7,33 @@
 
 #include "host/HostSkin.h"
 
+#include <QDesktopServices>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSxApplication, "sx.application", QtInfoMsg)
+
 SxApplication::SxApplication(SxHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
-{}
+{
+    if (qEnvironmentVariableIsSet("SX_DRY_OPEN_URL")) {
+        for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            QDesktopServices::setUrlHandler(scheme, this, "announceUrl");
+    }
+}
+
+SxApplication::~SxApplication()
+{
+    if (qEnvironmentVariableIsSet("SX_DRY_OPEN_URL")) {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+}
+
+void SxApplication::announceUrl(const QUrl& url)
+{
+    emit urlOpened(url);
+}
 
 HostTranslators* SxApplication::translators()
 {
@@ -57,8 +80,6 @@ QColor SxApplication::colorByName(const QColor& fallback, const QString& name, b
 
 bool SxApplication::openUrl(const QUrl& url, int flags)
 {
-    emit urlOpened(url);
-    if (qEnvironmentVariableIsSet("SX_DRY_OPEN_URL"))
-        return url.isValid();
+    qCInfo(lcSxApplication).noquote() << "open url asked" << url.toString();
     return HostApplication::openUrl(url, flags);
 }

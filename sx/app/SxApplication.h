@@ -14,6 +14,7 @@ class SxApplication final : public QObject, public HostApplication
 
 public:
     explicit SxApplication(SxHost& host, QObject* parent = nullptr);
+    ~SxApplication() override;
 
     HostTranslators* translators() override;
     HostSkin* skin() override;
@@ -23,11 +24,15 @@ public:
     HostAccountService* accountService() override;
     HostAppCenterDelegate* appCenterDelegate() override;
     QColor colorByName(const QColor& fallback, const QString& name, bool flag) override;
-    // Opens through the desktop services; with SX_DRY_OPEN_URL set (tests) only announces it.
     bool openUrl(const QUrl& url, int flags) override;
 
 signals:
     void urlOpened(const QUrl& url);
+
+private slots:
+    // With SX_DRY_OPEN_URL set (tests), web addresses given to the desktop services are only
+    // announced, whoever opens them.
+    void announceUrl(const QUrl& url);
 
 private:
     SxHost& m_host;

@@ -2,6 +2,7 @@
 
 #include "SxApplication.h"
 #include "SxMainWindow.h"
+#include "SxTestControl.h"
 #include "browser/SxBrowserBackend.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
@@ -33,11 +34,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -149,6 +154,10 @@ void SxHost::installServices()
         auto* page = new SxWebPage(core, nullptr);
         view->setPage(page);
         QObject::connect(view, &QObject::destroyed, page, &SxWebPage::retire);
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
+            qCInfo(lcSxHost).noquote() << "payment page" << (ok ? "load finished" : "load failed")
+                                       << page->requestedUrl().toString();
+        });
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, dialog, &QWidget::close);
         view->load(url);
         return view;
@@ -203,6 +212,7 @@ bool SxHost::start(QString* error)
     installServices();
     m_started = true;
     applyPalette();
+    qApp->installEventFilter(this);
     // The module's entry sets the add-in up (translations, theme) against the services above.
     if (!m_module.load(error))
         return false;
@@ -217,8 +227,8 @@ bool SxHost::start(QString* error)
     window->loadStartPage(m_options.startPage);
     const QString sample = sampleMiniProgram();
     if (!sample.isEmpty())
-        window->runInStartPage(QStringLiteral("window.sxSampleUrl=%1;")
-                                   .arg(SxJsMarshal::scriptLiteral(sample)));
+        window->runInStartPage(
+            QStringLiteral("window.sxSampleUrl=%1;").arg(SxJsMarshal::scriptLiteral(sample)));
     if (!m_options.openPaneUrl.isEmpty()) {
         const QString title =
             m_options.paneTitle.isEmpty() ? tr("Mini program") : m_options.paneTitle;
@@ -240,9 +250,25 @@ bool SxHost::start(QString* error)
             scheduleScreenshot(0);
         });
     }
+    if (SxTestControl::isEnabled())
+        new SxTestControl(*this, this);
     if (m_options.exitAfterSeconds >= 0)
         QTimer::singleShot(int(m_options.exitAfterSeconds * 1000), qApp, &QCoreApplication::quit);
     return true;
+}
+
+void SxHost::releaseQtCaches()
+{
+    // Qt's font and pixmap caches keep keys whose texts may live in the module's read-only data
+    // (string literals are shared, not copied): they are emptied while those are still mapped.
+    QFont::cleanup();
+    QPixmapCache::clear();
+    // The font database rebuilds its families and fallbacks when an application font goes; so
+    // one is added and removed again.
+    QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    if (fonts.hasNext() && QFontDatabase::addApplicationFont(fonts.next()) >= 0)
+        QFontDatabase::removeAllApplicationFonts();
 }
 
 void SxHost::stop()
@@ -265,6 +291,7 @@ void SxHost::stop()
     }
     if (m_jsCore)
         m_jsCore->extensions().clear();
+    releaseQtCaches();
     m_module.unload();
     uninstallServices();
 }
@@ -339,6 +366,24 @@ void SxHost::applyPalette()
     palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x37, 0x3b));
     palette.setColor(QPalette::ToolTipText, QColor(0xe6, 0xe6, 0xe6));
     QApplication::setPalette(palette);
+}
+
+bool SxHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // As a window manager would: a window that appears gets the focus, so the add-in's "active
+    // window" is the one the user just saw open, also on a bare X server.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && (type == Qt::Window || type == Qt::Dialog)) {
+            QPointer<QWidget> shown(widget);
+            QTimer::singleShot(0, widget, [shown] {
+                if (shown && shown->isVisible())
+                    shown->activateWindow();
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SxHost::onViewLoadFinished(QWebEngineView* view, bool ok)

@@ -65,10 +65,14 @@ public:
     SxBrowsersGroup* startGroup() const { return m_startGroup; }
     const SxModule& module() const { return m_module; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void installServices();
     void uninstallServices();
     void applyPalette();
+    void releaseQtCaches();
     void onWindowActivated(SxMainWindow* window);
     void onViewLoadFinished(QWebEngineView* view, bool ok);
     void scheduleScreenshot(int delayMs);

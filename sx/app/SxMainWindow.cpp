@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -29,6 +30,8 @@
 #include <QToolButton>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcSxWindow, "sx.window", QtInfoMsg)
 
 namespace {
 const char kActivateProperty[] = "activate";
@@ -175,7 +178,10 @@ bool SxMainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* command = qobject_cast<HostCommand*>(watched);
         if (command && change->propertyName() == kActivateProperty) {
             updateRibbonTab(command);
-            if (!command->property(kActivateProperty).toBool())
+            const bool open = command->property(kActivateProperty).toBool();
+            qCInfo(lcSxWindow).noquote()
+                << "ribbon tab" << command->id() << (open ? "opened" : "closed");
+            if (!open)
                 showStatus(tr("Closed the ribbon tab %1").arg(command->text()));
         }
     }

@@ -31,10 +31,18 @@ QStringList argumentList(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QString message;
     bool helpAsked = false;
-    const std::optional<SxOptions> options =
-        SxOptions::parse(argumentList(argc, argv), &message, &helpAsked);
+    std::optional<SxOptions> options;
+    {
+        // The parser's help text asks the application object; the real one comes after the
+        // environment for Chromium is set.
+        QCoreApplication parsing(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("sx"));
+        options = SxOptions::parse(argumentList(argc, argv), &message, &helpAsked);
+    }
     if (!options) {
         printTo(helpAsked ? stdout : stderr,
                 helpAsked ? message : QStringLiteral("sx: ") + message);
@@ -52,9 +60,6 @@ int main(int argc, char** argv)
     if (options->devtoolsPort > 0)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
                 QByteArray("127.0.0.1:") + QByteArray::number(options->devtoolsPort));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     QApplication::setApplicationDisplayName(QStringLiteral("sx"));

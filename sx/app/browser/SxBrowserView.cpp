@@ -4,9 +4,12 @@
 
 #include "host/HostStyle.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcSxBrowser, "sx.browser", QtInfoMsg)
 
 SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
                              LoadObserver observer)
@@ -23,8 +26,15 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &SxBrowserView::onLoadFinished);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this] { reportRenderProcessTerminated(); });
-    connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] { reportBrowserClosed(); });
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                qCInfo(lcSxBrowser)
+                    << "view" << this->id() << "render process ended" << status << exitCode;
+                reportRenderProcessTerminated();
+            });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
+        qCInfo(lcSxBrowser) << "view" << this->id() << "window.close()";
+        reportBrowserClosed();
+    });
     connect(m_page, &QWebEnginePage::titleChanged, this,
             [this](const QString& title) { reportTitleChanged(title); });
     m_page->popupHandler = [self = QPointer<SxBrowserView>(this)](const QUrl& url) {
@@ -63,6 +73,8 @@ QString SxBrowserView::url() const
 
 void SxBrowserView::onLoadFinished(bool ok)
 {
+    qCInfo(lcSxBrowser).noquote() << "view" << id() << (ok ? "load finished" : "load failed")
+                                  << (m_page ? m_page->requestedUrl().toString() : QString());
     if (m_observer)
         m_observer(m_view, ok);
     if (ok) {

@@ -1,0 +1,120 @@
+#include "SxTestControl.h"
+
+#include "SxHost.h"
+#include "SxMainWindow.h"
+
+#include "host/HostTaskPaneContainer.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+SxTestControl::SxTestControl(SxHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+{
+    connect(m_notifier, &QSocketNotifier::activated, this, &SxTestControl::readCommands);
+}
+
+bool SxTestControl::isEnabled()
+{
+    return qEnvironmentVariableIsSet("SX_E2E_CONTROL");
+}
+
+void SxTestControl::readCommands()
+{
+    char chunk[4096];
+    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count <= 0) {
+        m_notifier->setEnabled(false); // end of input: nothing more will come
+        return;
+    }
+    m_buffer.append(chunk, int(count));
+    int end = -1;
+    while ((end = m_buffer.indexOf('\n')) >= 0) {
+        const QString command = QString::fromUtf8(m_buffer.left(end)).trimmed();
+        m_buffer.remove(0, end + 1);
+        if (command.isEmpty())
+            continue;
+        const bool ok = run(command);
+        std::fprintf(stderr, "sx-control: %s %s\n", qPrintable(command), ok ? "ok" : "failed");
+        std::fflush(stderr);
+    }
+}
+
+bool SxTestControl::run(const QString& command)
+{
+    if (command == QLatin1String("skin dark") || command == QLatin1String("skin light")) {
+        m_host.setDarkSkin(command.endsWith(QLatin1String("dark")));
+        return true;
+    }
+    if (command == QLatin1String("reopen-ribbon")) {
+        SxMainWindow* window = m_host.currentMainWindow();
+        if (window)
+            window->reopenRibbonTabs();
+        return window != nullptr;
+    }
+    if (command == QLatin1String("new-window"))
+        return m_host.openMainWindow() != nullptr;
+    if (command == QLatin1String("kill-pane-renderer"))
+        return killPaneRenderer();
+    if (command == QLatin1String("retry-pane"))
+        return retryPane();
+    if (command == QLatin1String("top-levels")) {
+        reportTopLevels();
+        return true;
+    }
+    if (command == QLatin1String("quit")) {
+        QCoreApplication::quit();
+        return true;
+    }
+    return false;
+}
+
+void SxTestControl::reportTopLevels()
+{
+    QStringList visible;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            visible << QString::fromLatin1(widget->metaObject()->className());
+    }
+    visible.sort();
+    QWidget* active = QApplication::activeWindow();
+    std::fprintf(stderr, "sx-control: top-levels [%s] active %s\n",
+                 qPrintable(visible.join(QLatin1Char(','))),
+                 active ? active->metaObject()->className() : "none");
+    std::fflush(stderr);
+}
+
+bool SxTestControl::killPaneRenderer()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    if (!container)
+        return false;
+    for (QWebEngineView* view : container->findChildren<QWebEngineView*>()) {
+        const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
+        if (pid > 0)
+            return ::kill(pid_t(pid), SIGKILL) == 0;
+    }
+    return false;
+}
+
+bool SxTestControl::retryPane()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    if (!container)
+        return false;
+    for (QWidget* widget : container->findChildren<QWidget*>()) {
+        if (qstrcmp(widget->metaObject()->className(), "tessel::KBrowserErrorWidget") == 0 &&
+            widget->isVisible())
+            return QMetaObject::invokeMethod(widget, "errorWidgetRetry");
+    }
+    return false;
+}

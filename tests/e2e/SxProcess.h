@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// One run of sx under xvfb-run, with its own settings folder, usage log and Chromium data, the
+// test control channel on standard input and every log line kept. Pages report with
+// console.log("E2E <name> <json>").
+class SxProcess
+{
+public:
+    static constexpr int kDefaultWaitMs = 60000;
+
+    explicit SxProcess(const QString& settingsDir = QString());
+    ~SxProcess();
+
+    QString settingsDir() const { return m_settingsDir; }
+    QString usageLogPath() const { return m_dataDir.filePath(QStringLiteral("usage.log")); }
+    QString writeFile(const QString& name, const QByteArray& content) const;
+    static QString pageUrl(const QString& page);
+
+    // Starts sx with `arguments` (plus --settings-dir, --usage-log and an exit deadline).
+    bool start(const QStringList& arguments);
+    // Waits until a log line contains `text` (counting from line `from`); its index or -1.
+    int waitForLine(const QString& text, int from = 0, int timeoutMs = kDefaultWaitMs);
+    // Waits for the next page report `name` (each call takes the next one) and answers its JSON
+    // object; an object with "timeout": true when none came.
+    QJsonObject waitForReport(const QString& name, int timeoutMs = kDefaultWaitMs);
+    // Sends a control command and waits for its answer line; true when sx answered ok.
+    bool control(const QString& command);
+    // The visible top-level windows' class names, as sx lists them.
+    QStringList topLevels();
+    // Quits through the control channel; sx's exit code, or -1 when it had to be killed.
+    int quit();
+
+    QStringList lines() const { return m_lines; }
+    QString log() const { return m_lines.join(QLatin1Char('\n')); }
+    QStringList usageEvents() const;
+    // The page number of the contexts whose document is at `url` ("sx.page" lines), or -1.
+    int pageNumberOf(const QString& url) const;
+
+private:
+    void readOutput();
+    bool pump(int timeoutMs, const std::function<bool()>& done);
+
+    QTemporaryDir m_dataDir;
+    QString m_settingsDir;
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+    QHash<QString, int> m_reportCursor;
+};
