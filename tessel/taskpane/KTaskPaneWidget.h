@@ -1,10 +1,11 @@
 #pragma once
 
+#include "browser/KBrowserPageStack.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QStackedLayout;
 class QTimer;
 
 namespace tessel {
@@ -13,29 +14,27 @@ class KBrowserErrorWidget;
 class KBrowserLoadingWidget;
 class KJSApiBrowserWidget;
 
-// The task pane's content: a stack of the loading page, the page's browser and the failure page.
-// The browser's notifications pick the page in front; the first render-process crash of the
-// pane's life is answered by one reload 300 ms later, every other failure by the failure page
-// with its reload link.
+// The task pane's content: the page stack of the loading page, the page's browser and the
+// failure page. A browser that closes itself leaves the failure page in front.
 class KTaskPaneWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     // The delay of a reload after a crash or a retry.
-    static constexpr int reloadDelayMs = 300;
+    static constexpr int reloadDelayMs = KBrowserPageStack::reloadDelayMs;
 
     explicit KTaskPaneWidget(QWidget* parent = nullptr);
     ~KTaskPaneWidget() override;
 
-    QString url() const { return m_url; }
+    QString url() const;
     // Loads `url` afresh, clearing the failure state; the crash count stays.
     void setUrl(const QString& url);
 
-    bool isLoadFailed() const { return m_loadFailed; }
-    bool isCrashErrorShown() const { return m_crashErrorShown; }
-    int renderCrashCount() const { return m_renderCrashCount; }
-    bool isRenderTerminated() const { return m_renderTerminated; }
+    bool isLoadFailed() const;
+    bool isCrashErrorShown() const;
+    int renderCrashCount() const;
+    bool isRenderTerminated() const;
     KJSApiBrowserWidget* browserWidget() const;
     KBrowserLoadingWidget* loadingWidget() const;
     KBrowserErrorWidget* errorWidget() const;
@@ -53,25 +52,7 @@ private slots:
     void onBrowserClose();
 
 private:
-    void load();
-    void ensureBrowserWidget();
-    void showLoadingWidget();
-    void stopLoadingWidget();
-    void showErrorWidget();
-    void showBrowserWidget();
-    void destroyBrowserWidget();
-    void reload();
-
-    QPointer<QStackedLayout> m_stack;
-    QPointer<KJSApiBrowserWidget> m_browserWidget;
-    QPointer<KBrowserLoadingWidget> m_loadingWidget;
-    QPointer<KBrowserErrorWidget> m_errorWidget;
-    QPointer<QTimer> m_reloadTimer;
-    QString m_url;
-    bool m_loadFailed = false;
-    bool m_crashErrorShown = false;
-    int m_renderCrashCount = 0;
-    bool m_renderTerminated = false;
+    QPointer<KBrowserPageStack> m_pages;
 };
 
 } // namespace tessel

@@ -4,14 +4,13 @@
 
 #include "browser/KBrowserErrorWidget.h"
 #include "browser/KBrowserLoadingWidget.h"
+#include "browser/KBrowserPageStack.h"
 #include "browser/KJSApiBrowserWidget.h"
 #include "core/UiHelpers.h"
-#include "core/UsageEvents.h"
 #include "host/HostDrawHelper.h"
 #include "host/HostShadowBorder.h"
 
 #include <QPainter>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,8 +18,6 @@ namespace tessel {
 
 namespace {
 constexpr int shadowWidth = 26;
-constexpr int reloadDelayMs = 300;
-const char loadErrorEvent[] = "vas_popups_loaderro";
 
 const QColor lightBackground(0xFF, 0xFF, 0xFF);
 const QColor darkBackground(0x32, 0x32, 0x33);
@@ -51,27 +48,46 @@ KJSWebDialog::~KJSWebDialog()
 {
     emit aboutToClose();
     // The pages go with the window's base; nothing they report may reach this part any more.
-    if (m_browserWidget)
-        m_browserWidget->disconnect(this);
-    if (m_errorWidget)
-        m_errorWidget->disconnect(this);
+    if (m_pages)
+        m_pages->disconnect(this);
+}
+
+bool KJSWebDialog::isLoadFailed() const
+{
+    return m_pages && m_pages->isLoadFailed();
+}
+
+bool KJSWebDialog::isRenderTerminated() const
+{
+    return m_pages && m_pages->isRenderTerminated();
+}
+
+bool KJSWebDialog::isCrashErrorShown() const
+{
+    return m_pages && m_pages->isCrashErrorShown();
+}
+
+int KJSWebDialog::renderCrashCount() const
+{
+    return m_pages ? m_pages->renderCrashCount() : 0;
 }
 
 bool KJSWebDialog::isReloadPending() const
 {
-    return m_reloadTimer && m_reloadTimer->isActive();
+    const QTimer* timer = m_pages ? m_pages->reloadTimer() : nullptr;
+    return timer && timer->isActive();
 }
 
 KJSWebDialog::Page KJSWebDialog::currentPage() const
 {
-    QWidget* current = m_stack ? m_stack->currentWidget() : nullptr;
+    QWidget* current = m_pages ? m_pages->currentPage() : nullptr;
     if (!current)
         return Page::None;
-    if (current == m_loadingWidget)
+    if (current == loadingWidget())
         return Page::Loading;
-    if (current == m_errorWidget)
+    if (current == errorWidget())
         return Page::Error;
-    if (current == m_browserWidget)
+    if (current == browserWidget())
         return Page::Browser;
     return Page::None;
 }
@@ -83,17 +99,17 @@ KJSTitleBar* KJSWebDialog::titleBar() const
 
 KJSApiBrowserWidget* KJSWebDialog::browserWidget() const
 {
-    return m_browserWidget.data();
+    return m_pages ? m_pages->browserWidget() : nullptr;
 }
 
 KBrowserLoadingWidget* KJSWebDialog::loadingWidget() const
 {
-    return m_loadingWidget.data();
+    return m_pages ? m_pages->loadingWidget() : nullptr;
 }
 
 KBrowserErrorWidget* KJSWebDialog::errorWidget() const
 {
-    return m_errorWidget.data();
+    return m_pages ? m_pages->errorWidget() : nullptr;
 }
 
 void KJSWebDialog::onClose()
@@ -124,8 +140,8 @@ void KJSWebDialog::initUi()
     // the bar and the page are there when show() returns.
     if (m_titleBar)
         m_titleBar->show();
-    if (m_contentWidget)
-        m_contentWidget->show();
+    if (m_pages)
+        m_pages->show();
 }
 
 void KJSWebDialog::updateLayoutMargins()
@@ -153,165 +169,52 @@ void KJSWebDialog::createTitleBar()
 
 void KJSWebDialog::createContentWidget()
 {
-    if (!m_mainLayout || m_contentWidget)
+    if (!m_mainLayout || m_pages)
         return;
-    m_contentWidget = new QWidget(this);
-    m_stack = new QStackedLayout(m_contentWidget);
-    m_stack->setContentsMargins(0, 0, 0, 0);
-    m_stack->setSpacing(0);
-    load();
-    m_mainLayout->addWidget(m_contentWidget, 0);
-    m_contentWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void KJSWebDialog::load()
-{
-    ensureBrowserWidget();
-    if (!m_browserWidget)
-        return;
-    if (m_url.startsWith(QStringLiteral("file:///"), Qt::CaseSensitive)) {
-        m_browserWidget->setUrl(m_url);
-        showBrowserWidget();
-        return;
-    }
-    showLoadingWidget();
-    if (m_browserWidget)
-        m_browserWidget->loadUrl(m_url);
-}
-
-void KJSWebDialog::ensureBrowserWidget()
-{
-    if (m_browserWidget || !m_contentWidget || !m_stack)
-        return;
-    m_browserWidget = new KJSApiBrowserWidget(m_contentWidget);
-    m_stack->addWidget(m_browserWidget);
-    connect(m_browserWidget, SIGNAL(browserClose()), this, SLOT(onBrowserClose()),
-            Qt::UniqueConnection);
-    connect(m_browserWidget, SIGNAL(loadFinish()), this, SLOT(onLoadFinish()),
-            Qt::UniqueConnection);
-    connect(m_browserWidget, SIGNAL(loadError()), this, SLOT(onLoadError()), Qt::UniqueConnection);
-    connect(m_browserWidget, SIGNAL(renderProcessTerminated()), this,
-            SLOT(onRenderProcessTerminated()), Qt::UniqueConnection);
-    m_browserWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void KJSWebDialog::showLoadingWidget()
-{
-    if (!m_loadingWidget && m_contentWidget && m_stack) {
-        m_loadingWidget = new KBrowserLoadingWidget(m_contentWidget);
-        HostDrawHelper::setThemeClassName(m_loadingWidget, QStringLiteral("DialogLoadingWidget"));
-        m_stack->addWidget(m_loadingWidget);
-    }
-    if (!m_loadingWidget || !m_stack)
-        return;
-    m_stack->setCurrentWidget(m_loadingWidget);
-    m_loadingWidget->startLoading();
-}
-
-void KJSWebDialog::stopLoadingWidget()
-{
-    if (m_loadingWidget)
-        m_loadingWidget->stopLoading();
-}
-
-void KJSWebDialog::showErrorWidget()
-{
-    if (!m_errorWidget && m_contentWidget && m_stack) {
-        m_errorWidget = new KBrowserErrorWidget(m_contentWidget);
-        HostDrawHelper::setThemeClassName(m_errorWidget, QStringLiteral("DialogErrorWidget"));
-        m_stack->addWidget(m_errorWidget);
-        connect(m_errorWidget, SIGNAL(errorWidgetRetry()), this, SLOT(onRetry()),
-                Qt::UniqueConnection);
-    }
-    if (m_errorWidget && m_stack)
-        m_stack->setCurrentWidget(m_errorWidget);
-}
-
-void KJSWebDialog::showBrowserWidget()
-{
-    if (m_stack && m_browserWidget && m_stack->currentWidget() != m_browserWidget)
-        m_stack->setCurrentWidget(m_browserWidget);
-}
-
-void KJSWebDialog::destroyBrowserWidget()
-{
-    if (!m_browserWidget || !m_stack || m_stack->indexOf(m_browserWidget) < 0)
-        return;
-    KJSApiBrowserWidget* widget = m_browserWidget.data();
-    // A browser given up reports nothing more here: a late crash or close of it must not tear
-    // down its replacement.
-    widget->disconnect(this);
-    m_stack->removeWidget(widget);
-    widget->setParent(nullptr);
-    // The notification that led here is still being delivered from the widget.
-    widget->deleteLater();
-    m_browserWidget.clear();
-}
-
-void KJSWebDialog::reload()
-{
-    showLoadingWidget();
-    ensureBrowserWidget();
-    if (!m_reloadTimer) {
-        m_reloadTimer = new QTimer(this);
-        m_reloadTimer->setObjectName(QStringLiteral("reloadTimer"));
-        m_reloadTimer->setSingleShot(true);
-        connect(m_reloadTimer, SIGNAL(timeout()), this, SLOT(onDelayLoadBrowserWidget()));
-    }
-    m_reloadTimer->start(reloadDelayMs);
+    m_pages = new KBrowserPageStack("vas_popups_loaderro", QStringLiteral("DialogLoadingWidget"),
+                                    QStringLiteral("DialogErrorWidget"), this);
+    connect(m_pages, SIGNAL(browserClose()), this, SLOT(onBrowserClose()));
+    m_pages->setUrl(m_url);
+    m_mainLayout->addWidget(m_pages, 0);
+    m_pages->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void KJSWebDialog::onDelayLoadBrowserWidget()
 {
-    if (m_browserWidget)
-        m_browserWidget->loadUrl(m_url);
+    if (m_pages)
+        m_pages->onDelayLoadBrowserWidget();
 }
 
 void KJSWebDialog::onLoadFinish()
 {
-    m_renderTerminated = false;
-    stopLoadingWidget();
-    if (!m_loadFailed)
-        showBrowserWidget();
+    if (m_pages)
+        m_pages->onLoadFinish();
 }
 
 void KJSWebDialog::onLoadError()
 {
-    m_loadFailed = true;
-    postUsageEvent(loadErrorEvent, "data1", QStringLiteral("load_erro"));
-    showErrorWidget();
+    if (m_pages)
+        m_pages->onLoadError();
 }
 
 void KJSWebDialog::onRenderProcessTerminated()
 {
-    postUsageEvent(loadErrorEvent, "data1", QStringLiteral("cef_erro"));
-    m_renderTerminated = true;
-    destroyBrowserWidget();
-    stopLoadingWidget();
-    const int crashesBefore = m_renderCrashCount;
-    ++m_renderCrashCount;
-    if (crashesBefore == 0) {
-        reload();
-        return;
-    }
-    if (m_crashErrorShown)
-        return;
-    m_crashErrorShown = true;
-    showErrorWidget();
+    if (m_pages)
+        m_pages->onRenderProcessTerminated();
 }
 
 void KJSWebDialog::onBrowserClose()
 {
-    if (m_renderTerminated)
+    // A browser torn down after a crash is already replaced by the reload.
+    if (m_pages && m_pages->isRenderTerminated())
         return;
     onClose();
 }
 
 void KJSWebDialog::onRetry()
 {
-    m_loadFailed = false;
-    m_crashErrorShown = false;
-    reload();
+    if (m_pages)
+        m_pages->onRetry();
 }
 
 void KJSWebDialog::paintEvent(QPaintEvent*)

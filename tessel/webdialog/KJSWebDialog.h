@@ -4,22 +4,20 @@
 #include <QPointer>
 #include <QString>
 
-class QStackedLayout;
-class QTimer;
 class QVBoxLayout;
 
 namespace tessel {
 
 class KBrowserErrorWidget;
 class KBrowserLoadingWidget;
+class KBrowserPageStack;
 class KJSApiBrowserWidget;
 class KJSTitleBar;
 
 // The frameless window of a web dialog: a shadow, a rounded background with a thin border, the
 // title bar, and a page area that shows the loading page, the page itself or the failure page.
-// Everything is built at the first show. The window reloads once by itself after the first
-// render-process crash of its life, offers a retry after a failure, and closes itself when the
-// page closes its browser.
+// Everything is built at the first show. The page area is a page stack; the window closes itself
+// when the page closes its browser.
 class KJSWebDialog : public QDialog
 {
     Q_OBJECT
@@ -44,10 +42,10 @@ public:
     QString url() const { return m_url; }
     QString title() const { return m_title; }
     bool isInitialized() const { return m_initialized; }
-    bool isLoadFailed() const { return m_loadFailed; }
-    bool isRenderTerminated() const { return m_renderTerminated; }
-    bool isCrashErrorShown() const { return m_crashErrorShown; }
-    int renderCrashCount() const { return m_renderCrashCount; }
+    bool isLoadFailed() const;
+    bool isRenderTerminated() const;
+    bool isCrashErrorShown() const;
+    int renderCrashCount() const;
     bool isReloadPending() const;
 
     Page currentPage() const;
@@ -79,14 +77,6 @@ private:
     void updateLayoutMargins();
     void createTitleBar();
     void createContentWidget();
-    void load();
-    void ensureBrowserWidget();
-    void showLoadingWidget();
-    void stopLoadingWidget();
-    void showErrorWidget();
-    void showBrowserWidget();
-    void destroyBrowserWidget();
-    void reload();
 
     QString m_url;
     QString m_title;
@@ -95,19 +85,10 @@ private:
     bool m_modal;
     bool m_initialized = false;
     bool m_drawBorder = false;
-    bool m_loadFailed = false;
-    bool m_renderTerminated = false;
-    bool m_crashErrorShown = false;
-    int m_renderCrashCount = 0;
 
     QPointer<QVBoxLayout> m_mainLayout;
     QPointer<KJSTitleBar> m_titleBar;
-    QPointer<QWidget> m_contentWidget;
-    QPointer<QStackedLayout> m_stack;
-    QPointer<KJSApiBrowserWidget> m_browserWidget;
-    QPointer<KBrowserLoadingWidget> m_loadingWidget;
-    QPointer<KBrowserErrorWidget> m_errorWidget;
-    QPointer<QTimer> m_reloadTimer;
+    QPointer<KBrowserPageStack> m_pages;
 };
 
 } // namespace tessel
