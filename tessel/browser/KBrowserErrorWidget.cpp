@@ -1,6 +1,7 @@
 #include "KBrowserErrorWidget.h"
 
 #include "BrowserTheme.h"
+#include "StatusPageLayout.h"
 
 #include "core/UiHelpers.h"
 #include "host/HostDrawHelper.h"
@@ -10,32 +11,13 @@
 
 namespace tessel {
 
+using statuspage::centredLabel;
+using statuspage::centredRow;
+using statuspage::scaled;
+
 namespace {
 constexpr int imageSize = 80;
 const QColor defaultReloadColor(73, 143, 242, 216);
-
-int scaled(double length)
-{
-    return int(scaleForDpi(length));
-}
-
-QHBoxLayout* centredRow()
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->setAlignment(Qt::AlignCenter);
-    return row;
-}
-
-QLabel* centredLabel(QWidget* parent, const char* name, int height)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedHeight(scaled(height));
-    return label;
-}
 } // namespace
 
 KBrowserErrorWidget::KBrowserErrorWidget(QWidget* parent)

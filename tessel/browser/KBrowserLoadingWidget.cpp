@@ -2,29 +2,18 @@
 
 #include "BrowserTheme.h"
 #include "KBrowserLoadingSpinWidget.h"
-
-#include "core/UiHelpers.h"
+#include "StatusPageLayout.h"
 
 #include <QBoxLayout>
 
 namespace tessel {
 
+using statuspage::centredLabel;
+using statuspage::centredRow;
+using statuspage::scaled;
+
 namespace {
 constexpr int animationIntervalMs = 27;
-
-int scaled(double length)
-{
-    return int(scaleForDpi(length));
-}
-
-QHBoxLayout* centredRow()
-{
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->setAlignment(Qt::AlignCenter);
-    return row;
-}
 } // namespace
 
 KBrowserLoadingWidget::KBrowserLoadingWidget(QWidget* parent)
@@ -47,10 +36,7 @@ KBrowserLoadingWidget::KBrowserLoadingWidget(QWidget* parent)
     QHBoxLayout* textRow = centredRow();
     column->addLayout(textRow, 0);
     textRow->addStretch(1);
-    m_textLabel = new QLabel(this);
-    m_textLabel->setObjectName(QStringLiteral("textLabel"));
-    m_textLabel->setAlignment(Qt::AlignCenter);
-    m_textLabel->setFixedHeight(scaled(22));
+    m_textLabel = centredLabel(this, "textLabel", 22);
     m_textLabel->setText(tr("Loading"));
     textRow->addWidget(m_textLabel);
     textRow->addStretch(1);
