@@ -17,4 +17,8 @@ bool duplicateString(BSTR source, BSTR* copy);
 // True when `vt` is a type a VARIANT may hold (with the VT_ARRAY and VT_BYREF modifiers).
 bool isValidVariantType(VARTYPE vt);
 
+// The bytes a value of the plain type `vt` (no modifiers) takes where it is stored by value: 0
+// for VT_VARIANT, which callers size themselves, and for types without a value of fixed size.
+ULONG fixedValueBytes(VARTYPE vt);
+
 } // namespace platform::detail

@@ -133,34 +133,7 @@ std::size_t referencedBytes(VARTYPE vt)
 {
     if (vt & VT_ARRAY)
         return sizeof(SAFEARRAY*);
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    case VT_BSTR:
-    case VT_UNKNOWN:
-    case VT_DISPATCH:
-        return sizeof(void*);
-    default:
-        return 0;
-    }
+    return platform::detail::fixedValueBytes(vt);
 }
 
 // Resolves a VT_BYREF source into a direct view of the value it refers to, without ownership.
