@@ -1,10 +1,42 @@
-// Faults sx must survive: a page that throws, loops and sends what no page should.
+// Faults sx must survive: a hostile page, a pane page whose server goes away, a render process
+// that dies.
 
+#include "LocalHttpServer.h"
 #include "SxProcess.h"
 
+#include <QFile>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+namespace {
+int usageEventCount(const SxProcess& sx, const QString& name, const QString& data1)
+{
+    int count = 0;
+    for (const QString& line : sx.usageEvents()) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (event.value(QStringLiteral("event")).toString() == name &&
+            event.value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("data1"))
+                    .toString() == data1)
+            ++count;
+    }
+    return count;
+}
+
+// The event is written right after the log line that announces its cause: asks until it is there
+// (or ten seconds passed).
+int usageEventCountReaching(SxProcess& sx, const QString& name, const QString& data1, int wanted)
+{
+    int count = usageEventCount(sx, name, data1);
+    for (int attempt = 0; attempt < 100 && count < wanted; ++attempt) {
+        sx.waitForLine(QStringLiteral("never printed"), 0, 100);
+        count = usageEventCount(sx, name, data1);
+    }
+    return count;
+}
+} // namespace
 
 TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
 {
@@ -23,5 +55,73 @@ TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
     const QJsonObject good = sx.waitForReport(QStringLiteral("second-loaded"));
     EXPECT_EQ(good.value(QStringLiteral("test")).toString(), QStringLiteral("OK"))
         << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST(Faults, APanePageWhoseServerStopsShowsTheFailurePageAndComesBackOnRetry)
+{
+    LocalHttpServer server;
+    QFile page(QStringLiteral(E2E_PAGES "/served.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    server.setPage("/served.html", page.readAll());
+    ASSERT_TRUE(server.start());
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"), server.url(QStringLiteral("/served.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Served")}));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("served-loaded")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    ASSERT_GE(sx.waitForLine(QStringLiteral("load finished ") +
+                             server.url(QStringLiteral("/served.html"))),
+              0);
+
+    server.stop();
+    // The page reloads itself on the next skin switch, while its server is away.
+    ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
+    EXPECT_GE(
+        sx.waitForLine(QStringLiteral("load failed ") + server.url(QStringLiteral("/served.html"))),
+        0);
+    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
+                                      QStringLiteral("load_erro"), 1),
+              1);
+
+    ASSERT_TRUE(server.start());
+    // The failure page is showing: its reload link brings the page back.
+    EXPECT_TRUE(sx.control(QStringLiteral("retry-pane"))) << sx.log().toStdString();
+    EXPECT_FALSE(
+        sx.waitForReport(QStringLiteral("served-loaded")).contains(QStringLiteral("timeout")));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST(Faults, ARenderProcessKilledOnceReloadsAndTwiceShowsTheFailurePage)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--open-pane"), SxProcess::pageUrl(QStringLiteral("second.html")),
+                  QStringLiteral("--pane-title"), QStringLiteral("Crash")}));
+    const QString loaded =
+        QStringLiteral("load finished ") + SxProcess::pageUrl(QStringLiteral("second.html"));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
+    const int firstLoad = sx.waitForLine(loaded);
+    ASSERT_GE(firstLoad, 0);
+
+    ASSERT_TRUE(sx.control(QStringLiteral("kill-pane-renderer")));
+    EXPECT_EQ(
+        sx.waitForReport(QStringLiteral("second-loaded")).value(QStringLiteral("test")).toString(),
+        QStringLiteral("OK"))
+        << "the first crash reloads the page";
+    ASSERT_GE(sx.waitForLine(loaded, firstLoad + 1), 0);
+
+    ASSERT_TRUE(sx.control(QStringLiteral("kill-pane-renderer")));
+    const int firstEnd = sx.waitForLine(QStringLiteral("render process ended"));
+    EXPECT_GE(sx.waitForLine(QStringLiteral("render process ended"), firstEnd + 1), 0);
+    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
+                                      QStringLiteral("cef_erro"), 2),
+              2);
+    // The second crash leaves the failure page: its reload link works.
+    EXPECT_TRUE(sx.control(QStringLiteral("retry-pane")));
+    EXPECT_FALSE(
+        sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
     EXPECT_EQ(sx.quit(), 0);
 }
