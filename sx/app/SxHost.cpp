@@ -41,6 +41,7 @@
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmapCache>
 #include <QScreen>
@@ -388,6 +389,7 @@ bool SxHost::eventFilter(QObject* watched, QEvent* event)
 
 void SxHost::onViewLoadFinished(QWebEngineView* view, bool ok)
 {
+    emit viewLoadFinished(view, ok);
     if (!m_screenshotPending || !view)
         return;
     SxMainWindow* window = currentMainWindow();
@@ -397,7 +399,8 @@ void SxHost::onViewLoadFinished(QWebEngineView* view, bool ok)
     if (!m_options.openPaneUrl.isEmpty() && !inPane)
         return;
     qCInfo(lcSxHost) << "pane page finished loading, ok:" << ok;
-    scheduleScreenshot(kPaintDelayMs);
+    // A failed load first shows the loading page, then the failure page.
+    scheduleScreenshot(ok ? kPaintDelayMs : 3 * kPaintDelayMs);
 }
 
 void SxHost::scheduleScreenshot(int delayMs)
@@ -413,11 +416,17 @@ void SxHost::writeScreenshot()
     SxMainWindow* window = currentMainWindow();
     if (!window)
         return;
-    QPixmap pixmap;
-    if (QScreen* screen = window->screen())
-        pixmap = screen->grabWindow(window->winId());
-    if (pixmap.isNull() || pixmap.width() < 2)
-        pixmap = window->grab();
+    // The window renders itself, then the dialogs over it do, in their places: a screen grab
+    // would show translucent frameless windows black on an X server without a compositor.
+    QPixmap pixmap = window->grab();
+    QPainter painter(&pixmap);
+    const QPoint origin = window->geometry().topLeft();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == window || !widget->isVisible() || widget->windowType() != Qt::Dialog)
+            continue;
+        painter.drawPixmap(widget->geometry().topLeft() - origin, widget->grab());
+    }
+    painter.end();
     if (pixmap.save(m_options.screenshotPath, "PNG"))
         qCInfo(lcSxHost).noquote() << "screenshot" << m_options.screenshotPath;
     else

@@ -65,6 +65,10 @@ public:
     SxBrowsersGroup* startGroup() const { return m_startGroup; }
     const SxModule& module() const { return m_module; }
 
+signals:
+    // Every browser view's load end (the add-in's panes and dialogs).
+    void viewLoadFinished(QWebEngineView* view, bool ok);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

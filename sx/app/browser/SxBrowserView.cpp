@@ -81,6 +81,11 @@ void SxBrowserView::onLoadFinished(bool ok)
         reportLoadFinished();
         return;
     }
+    // A failed navigation ends too (on a blank page) and then reports its error, as Chromium
+    // hosts do: a widget that waits for its first finished load also sees a first load fail.
     const QString failed = m_page ? m_page->requestedUrl().toString() : QString();
-    reportLoadError(-2, 0, tr("The page could not be loaded."), failed);
+    QPointer<SxBrowserView> self(this);
+    reportLoadFinished();
+    if (self)
+        reportLoadError(-2, 0, tr("The page could not be loaded."), failed);
 }

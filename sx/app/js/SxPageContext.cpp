@@ -200,16 +200,27 @@ QString SxPageContext::call(const QJsonArray& request)
 
 QString SxPageContext::answer(int status, const CallFrame& frame)
 {
-    QJsonArray reply{status, frame.hasValue ? 1 : 0,
-                     frame.hasValue ? frame.value : QJsonValue(QJsonValue::Null)};
-    reply.append(frame.callbacks.isEmpty() ? QJsonValue(0) : QJsonValue(frame.callbacks));
+    QString reply;
+    reply.reserve(32);
+    reply.append(QLatin1Char('['));
+    reply.append(QString::number(status));
+    reply.append(frame.hasValue ? QLatin1String(",1,") : QLatin1String(",0,null"));
+    if (frame.hasValue)
+        SxJsMarshal::appendJson(&reply, frame.value);
+    reply.append(QLatin1Char(','));
+    if (frame.callbacks.isEmpty())
+        reply.append(QLatin1Char('0'));
+    else
+        SxJsMarshal::appendJson(&reply, frame.callbacks);
+    reply.append(QLatin1Char(','));
     if (m_released.isEmpty()) {
-        reply.append(0);
+        reply.append(QLatin1Char('0'));
     } else {
-        reply.append(m_released);
+        SxJsMarshal::appendJson(&reply, m_released);
         m_released = QJsonArray();
     }
-    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    reply.append(QLatin1Char(']'));
+    return reply;
 }
 
 HRESULT SxPageContext::deliver(const SxPageFunction& function,

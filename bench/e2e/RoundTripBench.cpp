@@ -1,0 +1,240 @@
+// A page's call of Extension.test() in real Chromium, timed in the page over many calls and
+// interleaved with the raw transport (a fixed answer in C++, no dispatch), a Qt WebChannel call
+// of a C++ method answering a text, and isVip (a callback delivered during the call). Then the
+// time from showTaskPane to the pane's load beside a bare view loading the same page.
+//
+//   xvfb-run -a bench_sx_roundtrip [benchmark options]
+
+#include "BenchChannelObject.h"
+#include "BenchPage.h"
+
+#include "SxHost.h"
+#include "SxMainWindow.h"
+#include "js/SxBrowsersGroup.h"
+#include "js/SxJsCore.h"
+#include "js/SxJsMarshal.h"
+
+#include "host/HostTaskPaneContainer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+struct Bench
+{
+    SxHost* host = nullptr;
+    QWebEngineView* view = nullptr;
+    BenchPage* page = nullptr;
+    BenchChannelObject* channelObject = nullptr;
+    QWebEngineView* bareView = nullptr;
+};
+Bench bench;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Runs one batch in the page and answers its total in milliseconds.
+double runBatch(const QString& kind, int calls)
+{
+    double total = -1;
+    const QMetaObject::Connection connection =
+        QObject::connect(bench.channelObject, &BenchChannelObject::batchDone,
+                         [&](const QString& doneKind, double milliseconds) {
+                             if (doneKind == kind)
+                                 total = milliseconds;
+                         });
+    bench.page->runJavaScript(QStringLiteral("benchRun('%1', %2)").arg(kind).arg(calls));
+    waitUntil([&] { return total >= 0; });
+    QObject::disconnect(connection);
+    return total;
+}
+
+void RoundTrip(benchmark::State& state)
+{
+    const int calls = int(state.range(0));
+    std::map<QString, double> totals;
+    const QStringList kinds{QStringLiteral("test"), QStringLiteral("raw"),
+                            QStringLiteral("webchannel"), QStringLiteral("isVip")};
+    int rotation = 0;
+    for (auto _ : state) {
+        std::map<QString, double> batch;
+        // Each iteration starts with another kind, so no kind always follows the same one.
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QString& kind = kinds[(i + rotation) % kinds.size()];
+            batch[kind] = runBatch(kind, calls);
+            totals[kind] += batch[kind];
+        }
+        ++rotation;
+        state.SetIterationTime(batch[QStringLiteral("test")] / 1000.0 / calls);
+    }
+    const double iterations = double(state.iterations());
+    auto perCallUs = [&](const char* kind) {
+        return totals[QString::fromLatin1(kind)] * 1000.0 / calls / iterations;
+    };
+    state.counters["test_us"] = perCallUs("test");
+    state.counters["raw_us"] = perCallUs("raw");
+    state.counters["webchannel_us"] = perCallUs("webchannel");
+    state.counters["isVip_us"] = perCallUs("isVip");
+    state.counters["test_over_raw"] = perCallUs("test") / perCallUs("raw");
+    state.counters["test_over_webchannel"] = perCallUs("test") / perCallUs("webchannel");
+}
+BENCHMARK(RoundTrip)->Arg(500)->Iterations(20)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The C++ side of one test() call alone: parsing the request, dispatch through the extension
+// object, the answer text; no browser involved.
+void AnswerRequestInCpp(benchmark::State& state)
+{
+    const int testId = 0; // the function table's first entry
+    const QString request = QStringLiteral("[1,0,%1,[]]").arg(testId);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.page->answerRequest(request));
+}
+BENCHMARK(AnswerRequestInCpp);
+
+QWebEngineView* paneView()
+{
+    SxMainWindow* window = bench.host->currentMainWindow();
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    if (!container)
+        return nullptr;
+    const QList<QWebEngineView*> views = container->findChildren<QWebEngineView*>();
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+void PaneLoad(benchmark::State& state)
+{
+    const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)).toString();
+    double paneTotal = 0;
+    double bareTotal = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString url = base + QStringLiteral("?round=%1").arg(++round);
+        bool paneLoaded = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            bench.host, &SxHost::viewLoadFinished, [&](QWebEngineView* view, bool ok) {
+                if (ok && view && view == paneView() && view->url().toString() == url)
+                    paneLoaded = true;
+            });
+        QElapsedTimer pane;
+        pane.start();
+        bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
+                                      .arg(SxJsMarshal::scriptLiteral(url)));
+        waitUntil([&] { return paneLoaded; });
+        const double paneMs = double(pane.nsecsElapsed()) / 1e6;
+        QObject::disconnect(connection);
+
+        bool bareLoaded = false;
+        const QMetaObject::Connection bareConnection = QObject::connect(
+            bench.bareView, &QWebEngineView::loadFinished, [&](bool ok) { bareLoaded = ok; });
+        QElapsedTimer bare;
+        bare.start();
+        bench.bareView->load(QUrl(url + QStringLiteral("&bare")));
+        waitUntil([&] { return bareLoaded; });
+        const double bareMs = double(bare.nsecsElapsed()) / 1e6;
+        QObject::disconnect(bareConnection);
+
+        paneTotal += paneMs;
+        bareTotal += bareMs;
+        state.SetIterationTime(paneMs / 1000.0);
+    }
+    state.counters["pane_ms"] = paneTotal / double(state.iterations());
+    state.counters["bare_ms"] = bareTotal / double(state.iterations());
+    state.counters["pane_over_bare"] = paneTotal / bareTotal;
+}
+BENCHMARK(PaneLoad)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+QString webChannelScript()
+{
+    QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sx"));
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir settings;
+    SxOptions options;
+    options.settingsDir = settings.path();
+    options.usageLogPath = settings.filePath(QStringLiteral("usage.log"));
+    SxHost host(options, SxProfile::demo());
+    QString error;
+    if (!host.start(&error)) {
+        std::fprintf(stderr, "bench: %s\n", qPrintable(error));
+        return 1;
+    }
+    bench.host = &host;
+
+    auto* view = new QWebEngineView;
+    auto* page = new BenchPage(&host.jsCore(), host.startGroup());
+    QWebChannel channel;
+    BenchChannelObject channelObject;
+    channel.registerObject(QStringLiteral("bench"), &channelObject);
+    page->setWebChannel(&channel);
+    QWebEngineScript script;
+    script.setSourceCode(webChannelScript());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    page->scripts().insert(script);
+    view->setPage(page);
+    view->resize(400, 300);
+    view->show();
+    auto* bareView = new QWebEngineView;
+    bareView->resize(400, 600);
+    bareView->show();
+    bench.view = view;
+    bench.page = page;
+    bench.channelObject = &channelObject;
+    bench.bareView = bareView;
+
+    page->load(QUrl(QStringLiteral("qrc:/bench/roundtrip.html")));
+    if (!waitUntil([&] { return page->title() == QLatin1String("ready"); })) {
+        std::fprintf(stderr, "bench: the page did not get ready\n");
+        return 1;
+    }
+    // A first pane load outside the measurement creates the pane and its view.
+    page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
+                            .arg(SxJsMarshal::scriptLiteral(
+                                QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)).toString())));
+    waitUntil([] { return paneView() != nullptr; });
+    bareView->load(QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)));
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    // Views and pages go before the host takes the services and the module down.
+    delete bareView;
+    delete view;
+    page->setWebChannel(nullptr);
+    page->retire();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    host.stop();
+    return 0;
+}
