@@ -192,6 +192,39 @@ TEST(MiniProgram, CallsEveryFunctionAgainstTheProfile)
     EXPECT_EQ(sx.quit(), 0) << sx.log().toStdString();
 }
 
+TEST(MiniProgram, EachMainWindowHasItsOwnPaneAndReusesIt)
+{
+    SxProcess sx;
+    const QString first = SxProcess::pageUrl(QStringLiteral("multi.html"));
+    const QString second = SxProcess::pageUrl(QStringLiteral("second.html"));
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"), first, QStringLiteral("--pane-title"),
+                          QStringLiteral("One")}));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("multi-loaded")).contains(QStringLiteral("timeout")));
+    ASSERT_TRUE(sx.control(QStringLiteral("new-window")));
+
+    // The first window's page asks for a pane: the new window is the current one.
+    ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
+    EXPECT_TRUE(
+        sx.waitForReport(QStringLiteral("multi-asked")).value(QStringLiteral("result")).toBool());
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
+    ASSERT_TRUE(sx.control(QStringLiteral("skin light")));
+    EXPECT_TRUE(
+        sx.waitForReport(QStringLiteral("multi-asked")).value(QStringLiteral("result")).toBool());
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
+
+    const int firstPane = sx.pageNumberOf(first);
+    const int secondPane = sx.pageNumberOf(second + QStringLiteral("?n=1"));
+    EXPECT_GT(firstPane, 0);
+    EXPECT_NE(secondPane, firstPane) << "the new window got a pane of its own";
+    EXPECT_EQ(sx.pageNumberOf(second + QStringLiteral("?n=2")), secondPane)
+        << "and reused it the second time";
+    EXPECT_EQ(sx.topLevels().count(QStringLiteral("SxMainWindow")), 2);
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(MiniProgram, SettingSurvivesARestart)
 {
     SxProcess first;

@@ -79,8 +79,12 @@ SxWebPage::SxWebPage(SxJsCore* core, HostBrowsersGroup* group, QObject* parent)
 SxWebPage::~SxWebPage()
 {
     closeContext();
-    if (m_group)
+    if (m_group) {
         m_group->Release();
+        // A browser widget's group lives on in the registry only: it has nothing to serve.
+        if (m_core)
+            m_core->extensions().forgetUnusedGroups();
+    }
 }
 
 void SxWebPage::injectBridge()
