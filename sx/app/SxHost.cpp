@@ -278,8 +278,8 @@ void SxHost::stop()
         return;
     m_started = false;
     // Windows first: their panes, dialogs and pages release the add-in's objects.
-    const QList<QPointer<SxMainWindow>> windows = m_windows;
-    for (const QPointer<SxMainWindow>& window : windows)
+    const QList<QPointer<QWidget>> windows = m_windows;
+    for (const QPointer<QWidget>& window : windows)
         delete window.data();
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->deleteLater();
@@ -302,23 +302,28 @@ SxMainWindow* SxHost::openMainWindow()
     auto* window = new SxMainWindow(*this);
     m_windows.append(window);
     connect(window, &SxMainWindow::activated, this, &SxHost::onWindowActivated);
-    connect(window, &QObject::destroyed, this, [this] {
-        m_windows.removeAll(nullptr);
-        for (const QPointer<SxMainWindow>& other : m_windows) {
-            if (other) {
-                onWindowActivated(other);
-                break;
-            }
-        }
-    });
+    connect(window, &QObject::destroyed, this, &SxHost::forgetWindow);
     onWindowActivated(window);
     window->show();
     return window;
 }
 
+void SxHost::forgetWindow(QObject* gone)
+{
+    for (int i = m_windows.size() - 1; i >= 0; --i) {
+        if (!m_windows[i] || m_windows[i].data() == gone)
+            m_windows.removeAt(i);
+    }
+    if (m_current && m_current.data() != gone)
+        return;
+    m_current.clear();
+    if (!m_windows.isEmpty())
+        onWindowActivated(static_cast<SxMainWindow*>(m_windows.first().data()));
+}
+
 void SxHost::onWindowActivated(SxMainWindow* window)
 {
-    if (!window || m_current == window)
+    if (!window || m_current.data() == window)
         return;
     m_current = window;
     m_formulaEngine->setWorkbook(&window->workbook());
@@ -327,15 +332,15 @@ void SxHost::onWindowActivated(SxMainWindow* window)
 
 SxMainWindow* SxHost::currentMainWindow() const
 {
-    return m_current.data();
+    return static_cast<SxMainWindow*>(m_current.data());
 }
 
 QList<SxMainWindow*> SxHost::mainWindows() const
 {
     QList<SxMainWindow*> windows;
-    for (const QPointer<SxMainWindow>& window : m_windows) {
+    for (const QPointer<QWidget>& window : m_windows) {
         if (window)
-            windows.append(window);
+            windows.append(static_cast<SxMainWindow*>(window.data()));
     }
     return windows;
 }

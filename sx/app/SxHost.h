@@ -78,6 +78,7 @@ private:
     void applyPalette();
     void releaseQtCaches();
     void onWindowActivated(SxMainWindow* window);
+    void forgetWindow(QObject* gone);
     void onViewLoadFinished(QWebEngineView* view, bool ok);
     void scheduleScreenshot(int delayMs);
     void writeScreenshot();
@@ -101,8 +102,9 @@ private:
     std::unique_ptr<SxBrowserBackend> m_browserBackend;
     std::unique_ptr<SxApplication> m_application;
     SxBrowsersGroup* m_startGroup = nullptr;
-    QList<QPointer<SxMainWindow>> m_windows;
-    QPointer<SxMainWindow> m_current;
+    // Guarded as widgets: a window's destroyed() arrives when it is no SxMainWindow any more.
+    QList<QPointer<QWidget>> m_windows;
+    QPointer<QWidget> m_current;
     bool m_screenshotPending = false;
     bool m_started = false;
 };
