@@ -113,6 +113,19 @@ void AnswerRequestInCpp(benchmark::State& state)
 }
 BENCHMARK(AnswerRequestInCpp);
 
+// Resident memory of a process in MiB, from /proc; 0 when unknown.
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 QWebEngineView* paneView()
 {
     SxMainWindow* window = bench.host->currentMainWindow();
@@ -162,6 +175,14 @@ void PaneLoad(benchmark::State& state)
     state.counters["pane_ms"] = paneTotal / double(state.iterations());
     state.counters["bare_ms"] = bareTotal / double(state.iterations());
     state.counters["pane_over_bare"] = paneTotal / bareTotal;
+    // The renderer of the pane's page beside the bare view's renderer of the same page, and the
+    // whole sx process (browser side, with the start page, the bench page and the add-in).
+    const qint64 paneRenderer = paneView() ? paneView()->page()->renderProcessPid() : 0;
+    const qint64 bareRenderer = bench.bareView->page()->renderProcessPid();
+    state.counters["pane_renderer_MiB"] = residentMiB(paneRenderer);
+    state.counters["bare_renderer_MiB"] = residentMiB(bareRenderer);
+    state.counters["separate_renderers"] = paneRenderer != bareRenderer ? 1 : 0;
+    state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
 }
 BENCHMARK(PaneLoad)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
