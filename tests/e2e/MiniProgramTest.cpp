@@ -225,6 +225,29 @@ TEST(MiniProgram, EachMainWindowHasItsOwnPaneAndReusesIt)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
+{
+    SxProcess sx;
+    // Row 1 stays empty: formulas are evaluated at the current cell, A1.
+    const QString csv = sx.writeFile(QStringLiteral("book.csv"), ",\n=1+2,hello\n4,\"a,b\"\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    const auto value = [&](const char* formula) {
+        return r.value(QLatin1String(formula))
+            .toObject()
+            .value(QStringLiteral("calculateValue"))
+            .toString();
+    };
+    EXPECT_EQ(value("=A3*2"), QStringLiteral("8"));
+    EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\"")) << "a quoted field keeps its comma";
+    EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
+    EXPECT_EQ(value("=B2&\"!\""), QStringLiteral("\"hello!\""));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(MiniProgram, SettingSurvivesARestart)
 {
     SxProcess first;
