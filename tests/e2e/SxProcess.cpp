@@ -74,8 +74,20 @@ bool SxProcess::start(const QStringList& arguments)
                        QStringLiteral("--exit-after"), QStringLiteral("240")};
     all << arguments;
     QObject::connect(&m_process, &QProcess::readyRead, [this] { readOutput(); });
-    m_process.start(QStringLiteral(XVFB_RUN), all);
-    return m_process.waitForStarted(10000);
+    // xvfb-run -a picks its display without a lock: when another run took the same one at the
+    // same moment, its X server does not start, and the run is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_lines.clear();
+        m_pending.clear();
+        m_process.start(QStringLiteral(XVFB_RUN), all);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        if (waitForLine(QStringLiteral("sx.host: loaded"), 0, 30000) >= 0)
+            return true;
+        if (m_process.state() != QProcess::NotRunning || !log().contains(QStringLiteral("Xvfb failed")))
+            return false;
+    }
+    return false;
 }
 
 void SxProcess::readOutput()
