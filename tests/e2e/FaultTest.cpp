@@ -52,6 +52,8 @@ TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
     EXPECT_EQ(hostile.value(QStringLiteral("hugeLength")).toInt(), 0);
     EXPECT_EQ(hostile.value(QStringLiteral("surrogates")).toString(), QStringLiteral("OK"));
     EXPECT_TRUE(hostile.value(QStringLiteral("frozen")).toBool());
+    EXPECT_TRUE(hostile.value(QStringLiteral("callHijacked")).toBool())
+        << "the secret stays hidden";
     const QJsonObject good = sx.waitForReport(QStringLiteral("second-loaded"));
     EXPECT_EQ(good.value(QStringLiteral("test")).toString(), QStringLiteral("OK"))
         << sx.log().toStdString();

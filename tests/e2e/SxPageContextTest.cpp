@@ -104,7 +104,8 @@ TEST_F(PageContextTest, AnswersAResultAndRefusesWhatNoPageShouldSend)
         tooMany.append(i);
     for (const QJsonArray& request :
          {QJsonArray{1, 5, 0, QJsonArray()}, QJsonArray{1, 0, 999, QJsonArray()},
-          QJsonArray{1, 0, 0.5, QJsonArray()}, QJsonArray{1, 0, 0, QJsonObject()},
+          QJsonArray{1, 0, 0.5, QJsonArray()}, QJsonArray{1, 0, 1e300, QJsonArray()},
+          QJsonArray{1, 0, -1, QJsonArray()}, QJsonArray{1, 0, 0, QJsonObject()},
           QJsonArray{1, -1, 0, QJsonArray()}, QJsonArray{1, 0, 0},
           QJsonArray{1, 0, functionId(QStringLiteral("test")), tooMany}})
         EXPECT_EQ(context->call(request), refused) << QJsonDocument(request).toJson().constData();

@@ -84,7 +84,8 @@ bool SxProcess::start(const QStringList& arguments)
             return false;
         if (waitForLine(QStringLiteral("sx.host: loaded"), 0, 30000) >= 0)
             return true;
-        if (m_process.state() != QProcess::NotRunning || !log().contains(QStringLiteral("Xvfb failed")))
+        if (m_process.state() != QProcess::NotRunning ||
+            !log().contains(QStringLiteral("Xvfb failed")))
             return false;
     }
     return false;

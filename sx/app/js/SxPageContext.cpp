@@ -155,15 +155,14 @@ QString SxPageContext::call(const QJsonArray& request)
 {
     CallFrame frame;
     if (m_closed || request.size() != 4 || !isIndex(request.at(1), double(m_extensions.size())) ||
-        !request.at(2).isDouble() || !request.at(3).isArray())
+        !isIndex(request.at(2), 2147483647.0) || !request.at(3).isArray())
         return answer(HostJsCallRefused, frame);
     // Keeps the context alive while native code runs: the page may go during the call.
     std::shared_ptr<SxPageContext> self = shared_from_this();
     Extension& extension = m_extensions[std::size_t(request.at(1).toDouble())];
     const auto found = extension.byId.find(std::int32_t(request.at(2).toDouble()));
     const QJsonArray sent = request.at(3).toArray();
-    if (found == extension.byId.end() || sent.size() > kMaxArguments ||
-        double(found->first) != request.at(2).toDouble())
+    if (found == extension.byId.end() || sent.size() > kMaxArguments)
         return answer(HostJsCallRefused, frame);
     const HostJsFunctionEntry& entry = extension.functions[found->second];
 

@@ -7,6 +7,9 @@
   var SECRET = '@SECRET@';
   var DELIVER = '@DELIVER@';
   var ask = window.prompt;
+  // Taken now: the page's own scripts may replace what they find later (Function.prototype.call
+  // among them) and would see the secret.
+  var apply = Reflect.apply;
   var parse = JSON.parse;
   var stringify = JSON.stringify;
   var defineProperty = Object.defineProperty;
@@ -17,7 +20,7 @@
   var doc = -1;
 
   function request(payload) {
-    var text = ask.call(window, SECRET, payload);
+    var text = apply(ask, window, [SECRET, payload]);
     return typeof text === 'string' ? parse(text) : null;
   }
 
@@ -53,7 +56,7 @@
     if (fn === undefined)
       return;
     try {
-      fn.apply(null, args);
+      apply(fn, null, args);
     } catch (error) {
       rethrowLater(error);
     }
