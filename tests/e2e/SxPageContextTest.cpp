@@ -141,9 +141,9 @@ TEST_F(PageContextTest, AKeptFunctionIsCalledLaterAsDataAndNotAfterTheContextEnd
         << "the JSON text arrives as a string literal: " << scripts.first().toStdString();
 
     context->close();
+    EXPECT_EQ(context->liveFunctionCount(), 0u) << "told of the end, the add-in let it go";
     application.skinObject.setDarkSkin(false);
     EXPECT_EQ(scripts.size(), 1) << "a late call to an ended context does nothing";
-    call(QStringLiteral("offThemeChange"), {});
 }
 
 TEST_F(PageContextTest, TheSameFunctionPassedTwiceIsOneFunction)

@@ -3,6 +3,7 @@
 #include "SxJsMarshal.h"
 #include "SxPageFunction.h"
 
+#include "host/HostJsCore.h"
 #include "host/HostJsExtensionObject.h"
 
 #include <QJsonDocument>
@@ -53,8 +54,12 @@ SxPageContext::~SxPageContext()
 
 void SxPageContext::close()
 {
+    const bool wasOpen = !m_closed;
     m_closed = true;
     m_runner = nullptr;
+    // Modules drop what they keep for the page (its functions) once, before its objects go.
+    if (wasOpen)
+        HostJsCore::notifyContextReleased(m_id);
     std::vector<Extension> extensions;
     extensions.swap(m_extensions);
     for (Extension& extension : extensions) {

@@ -36,7 +36,8 @@ public:
 
     const HostJsCallContext& id() const { return m_id; }
     bool isClosed() const { return m_closed; }
-    // Lets the extension objects go; later deliveries do nothing.
+    // Tells the modules the context is gone and lets the extension objects go; later deliveries
+    // do nothing.
     void close();
 
     // Creates the extension `name` through `factory` and defines its functions.
