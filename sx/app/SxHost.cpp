@@ -34,16 +34,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
-#include <QPixmapCache>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyle>
@@ -258,20 +254,6 @@ bool SxHost::start(QString* error)
     return true;
 }
 
-void SxHost::releaseQtCaches()
-{
-    // Qt's font and pixmap caches keep keys whose texts may live in the module's read-only data
-    // (string literals are shared, not copied): they are emptied while those are still mapped.
-    QFont::cleanup();
-    QPixmapCache::clear();
-    // The font database rebuilds its families and fallbacks when an application font goes; so
-    // one is added and removed again.
-    QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    if (fonts.hasNext() && QFontDatabase::addApplicationFont(fonts.next()) >= 0)
-        QFontDatabase::removeAllApplicationFonts();
-}
-
 void SxHost::stop()
 {
     if (!m_started)
@@ -292,7 +274,6 @@ void SxHost::stop()
     }
     if (m_jsCore)
         m_jsCore->extensions().clear();
-    releaseQtCaches();
     m_module.unload();
     uninstallServices();
 }

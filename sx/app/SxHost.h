@@ -76,7 +76,6 @@ private:
     void installServices();
     void uninstallServices();
     void applyPalette();
-    void releaseQtCaches();
     void onWindowActivated(SxMainWindow* window);
     void forgetWindow(QObject* gone);
     void onViewLoadFinished(QWebEngineView* view, bool ok);

@@ -43,7 +43,7 @@ QColor textColor(const QWidget* widget)
 QFont textFont(const QWidget* widget)
 {
     QFont fallback;
-    fallback.setFamily(QStringLiteral("Microsoft YaHei"));
+    fallback.setFamily(uiFontFamily());
     fallback.setPixelSize(int(scaleForDpi(14)));
     return HostDrawHelper::themeFontWithDpi(skinClassName(widget), HostDrawHelper::textProperty(),
                                             fallback);

@@ -34,4 +34,9 @@ bool isDarkSkinActive()
     return skin && skin->isDarkSkin();
 }
 
+QString uiFontFamily()
+{
+    return QString::fromLatin1("Microsoft YaHei");
+}
+
 } // namespace tessel

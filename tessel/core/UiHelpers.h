@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPixmap>
+#include <QString>
 
 namespace tessel {
 
@@ -19,5 +20,9 @@ QPixmap loadPixmap(const QByteArray& name, int width, int height, Qt::Transforma
 
 // True when the host's current skin is dark; false without a skin.
 bool isDarkSkinActive();
+
+// The family of the add-in's own texts. A fresh copy on every call: Qt's font cache outlives the
+// module, so it must never hold a text that lives in the module's read-only data.
+QString uiFontFamily();
 
 } // namespace tessel

@@ -269,7 +269,7 @@ void KJSTitleBar::paintEvent(QPaintEvent*)
         QRect(content.left(), content.top(), content.width() - content.left(), content.height())
             .translated(0, -1);
     QFont font;
-    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    font.setFamily(uiFontFamily());
     font.setPixelSize(scaled(titlePixelSize));
     painter.setFont(font);
     painter.setPen(dark ? darkTitle : lightTitle);
