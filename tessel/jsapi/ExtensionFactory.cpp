@@ -11,8 +11,6 @@
 
 namespace tessel {
 
-const QString kExtensionName = QStringLiteral("Extension");
-
 HRESULT extensionFactory(void* a, void* b)
 {
     try {
@@ -38,17 +36,25 @@ void createBrowsersGroup(const QString& name, HostBrowsersGroup** out)
     if (!group)
         return;
     group->setGroupName(name);
-    if (HostExtensionApiMgr* manager = HostExtensionApiMgr::instance())
-        manager->registerExtension(name, &extensionFactory, group);
-    if (HostDeprecatedExtensionMgr* deprecated = HostDeprecatedExtensionMgr::instance()) {
-        if (deprecated->deprecatedExtensionNames().contains(name, Qt::CaseSensitive))
-            deprecated->registerExtension(name, &extensionFactory, group);
-    }
+    registerExtensionFactory(name, group, DeprecatedRegistration::WhenNameIsDeprecated);
     if (out) {
         *out = group;
         group->AddRef();
     }
     group->Release();
+}
+
+void registerExtensionFactory(const QString& name, HostBrowsersGroup* group,
+                              DeprecatedRegistration deprecated)
+{
+    if (HostExtensionApiMgr* manager = HostExtensionApiMgr::instance())
+        manager->registerExtension(name, &extensionFactory, group);
+    HostDeprecatedExtensionMgr* deprecatedMgr = HostDeprecatedExtensionMgr::instance();
+    if (!deprecatedMgr)
+        return;
+    if (deprecated == DeprecatedRegistration::Always ||
+        deprecatedMgr->deprecatedExtensionNames().contains(name, Qt::CaseSensitive))
+        deprecatedMgr->registerExtension(name, &extensionFactory, group);
 }
 
 } // namespace tessel

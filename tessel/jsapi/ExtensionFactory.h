@@ -15,6 +15,17 @@ HRESULT extensionFactory(void* a, void* b);
 // host's extension managers. When `out` is non-null it receives one reference for the caller.
 void createBrowsersGroup(const QString& name, HostBrowsersGroup** out);
 
+enum class DeprecatedRegistration
+{
+    Always,
+    WhenNameIsDeprecated
+};
+
+// Registers the factory under `name` for `group` with the extension manager, and with the
+// deprecated-extension manager as `deprecated` says.
+void registerExtensionFactory(const QString& name, HostBrowsersGroup* group,
+                              DeprecatedRegistration deprecated);
+
 } // namespace tessel
 
 extern "C" __attribute__((visibility("default"))) std::int64_t GetExtensionJsApiObj();

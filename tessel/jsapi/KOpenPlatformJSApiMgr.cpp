@@ -2,9 +2,6 @@
 
 #include "ExtensionFactory.h"
 
-#include "host/HostDeprecatedExtensionMgr.h"
-#include "host/HostExtensionApiMgr.h"
-
 namespace tessel {
 
 KOpenPlatformJSApiMgr* KOpenPlatformJSApiMgr::s_instance = nullptr;
@@ -24,11 +21,7 @@ void KOpenPlatformJSApiMgr::getOpenPlatformJSApiExtension(HostBrowsersGroup* gro
 {
     if (!group)
         return;
-    const QString name = QStringLiteral("Extension");
-    if (HostExtensionApiMgr* manager = HostExtensionApiMgr::instance())
-        manager->registerExtension(name, &extensionFactory, group);
-    if (HostDeprecatedExtensionMgr* deprecated = HostDeprecatedExtensionMgr::instance())
-        deprecated->registerExtension(name, &extensionFactory, group);
+    registerExtensionFactory(QStringLiteral("Extension"), group, DeprecatedRegistration::Always);
 }
 
 } // namespace tessel

@@ -120,6 +120,15 @@ void releaseGroups(std::vector<Registration>& registrations)
     }
     registrations.clear();
 }
+
+// A manager holds a reference on each group it was given, as a host's does.
+void record(std::vector<Registration>& registrations, const QString& name,
+            HostExtensionFactory factory, HostBrowsersGroup* group)
+{
+    if (group)
+        group->AddRef();
+    registrations.push_back({name, factory, group});
+}
 } // namespace
 
 FakeExtensionApiMgr::~FakeExtensionApiMgr()
@@ -130,9 +139,7 @@ FakeExtensionApiMgr::~FakeExtensionApiMgr()
 void FakeExtensionApiMgr::registerExtension(const QString& name, HostExtensionFactory factory,
                                             HostBrowsersGroup* group)
 {
-    if (group)
-        group->AddRef();
-    registrations.push_back({name, factory, group});
+    record(registrations, name, factory, group);
 }
 
 FakeDeprecatedExtensionMgr::~FakeDeprecatedExtensionMgr()
@@ -144,9 +151,7 @@ void FakeDeprecatedExtensionMgr::registerExtension(const QString& name,
                                                    HostExtensionFactory factory,
                                                    HostBrowsersGroup* group)
 {
-    if (group)
-        group->AddRef();
-    registrations.push_back({name, factory, group});
+    record(registrations, name, factory, group);
 }
 
 QColor FakeApplication::colorByName(const QColor& fallback, const QString&, bool)
@@ -187,8 +192,8 @@ CallResult FakePage::call(const QString& name, std::vector<HostJsValue> argument
     list.count = std::uint32_t(arguments.size());
     list.items = arguments.empty() ? nullptr : arguments.data();
     HostJsCallContext context = m_context;
-    result.status = m_extension->invoke(&context, functionId(name), &list, &result.value, nullptr,
-                                        nullptr);
+    result.status =
+        m_extension->invoke(&context, functionId(name), &list, &result.value, nullptr, nullptr);
     return result;
 }
 
