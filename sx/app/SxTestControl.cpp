@@ -3,7 +3,13 @@
 #include "SxHost.h"
 #include "SxMainWindow.h"
 
+#include "js/SxPageContext.h"
+#include "js/SxWebPage.h"
+
 #include "host/HostTaskPaneContainer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -65,6 +71,8 @@ bool SxTestControl::run(const QString& command)
         return killPaneRenderer();
     if (command == QLatin1String("retry-pane"))
         return retryPane();
+    if (command == QLatin1String("pane-bridge-keys"))
+        return reportPaneBridgeKeys();
     if (command == QLatin1String("top-levels")) {
         reportTopLevels();
         return true;
@@ -115,6 +123,30 @@ bool SxTestControl::retryPane()
         if (qstrcmp(widget->metaObject()->className(), "tessel::KBrowserErrorWidget") == 0 &&
             widget->isVisible())
             return QMetaObject::invokeMethod(widget, "errorWidgetRetry");
+    }
+    return false;
+}
+
+// The pane's bridge keys and function numbers, so a test can hand them to a page and check that
+// they open and call nothing there. Only the test's own standard input can ask for them.
+bool SxTestControl::reportPaneBridgeKeys()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    if (!container)
+        return false;
+    for (QWebEngineView* view : container->findChildren<QWebEngineView*>()) {
+        auto* page = qobject_cast<SxWebPage*>(view->page());
+        const std::shared_ptr<SxPageContext> context = page ? page->currentContext() : nullptr;
+        if (!context)
+            continue;
+        QJsonObject keys = context->describe();
+        keys.insert(QStringLiteral("pageKey"), page->keysForTests().pageKey());
+        keys.insert(QStringLiteral("documentKey"), page->keysForTests().documentKey());
+        std::fprintf(stderr, "sx-control: pane-bridge-keys %s\n",
+                     QJsonDocument(keys).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stderr);
+        return true;
     }
     return false;
 }

@@ -24,6 +24,7 @@ private:
     bool run(const QString& command);
     bool killPaneRenderer();
     bool retryPane();
+    bool reportPaneBridgeKeys();
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();
 

@@ -135,10 +135,20 @@ TEST_F(PageContextTest, AKeptFunctionIsCalledLaterAsDataAndNotAfterTheContextEnd
 
     application.skinObject.setDarkSkin(true);
     ASSERT_EQ(scripts.size(), 1);
-    const QString expected = QStringLiteral("window.__sxDeliver(%1,9,[").arg(context->id().second);
-    EXPECT_TRUE(scripts.first().contains(expected)) << scripts.first().toStdString();
-    EXPECT_TRUE(scripts.first().contains(QStringLiteral("\"{\\\"code\\\":0")))
-        << "the JSON text arrives as a string literal: " << scripts.first().toStdString();
+    const QString call = QStringLiteral("window.__sxDeliver(%1,").arg(context->id().second);
+    const QString script = scripts.first();
+    const int start = script.indexOf(call);
+    ASSERT_GE(start, 0) << script.toStdString();
+    ASSERT_TRUE(script.endsWith(QStringLiteral(");")));
+    // The delivery is one string literal: data for the keeper, which hands it on as text.
+    const QString literal =
+        script.mid(start + call.size(), script.size() - start - call.size() - 2);
+    const QJsonArray wrapped = QJsonDocument::fromJson(("[" + literal + "]").toUtf8()).array();
+    ASSERT_TRUE(wrapped.at(0).isString()) << script.toStdString();
+    const QJsonArray delivery = QJsonDocument::fromJson(wrapped.at(0).toString().toUtf8()).array();
+    EXPECT_EQ(delivery.at(0).toInt(), 9);
+    EXPECT_TRUE(delivery.at(1).toArray().at(0).toString().startsWith(QStringLiteral("{\"code\":0")))
+        << "the JSON text arrives as a text: " << script.toStdString();
 
     context->close();
     EXPECT_EQ(context->liveFunctionCount(), 0u) << "told of the end, the add-in let it go";

@@ -155,6 +155,18 @@ bool SxProcess::control(const QString& command)
     return index >= 0 && m_lines[index].endsWith(QLatin1String(" ok"));
 }
 
+QJsonObject SxProcess::controlObject(const QString& command)
+{
+    const int from = m_lines.size();
+    m_process.write((command + QLatin1Char('\n')).toUtf8());
+    m_process.waitForBytesWritten(5000);
+    const QString prefix = QStringLiteral("sx-control: ") + command + QStringLiteral(" {");
+    const int index = waitForLine(prefix, from, 20000);
+    if (index < 0)
+        return {};
+    return QJsonDocument::fromJson(m_lines[index].mid(prefix.size() - 1).toUtf8()).object();
+}
+
 QStringList SxProcess::topLevels()
 {
     const int from = m_lines.size();

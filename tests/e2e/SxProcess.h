@@ -33,6 +33,8 @@ public:
     QJsonObject waitForReport(const QString& name, int timeoutMs = kDefaultWaitMs);
     // Sends a control command and waits for its answer line; true when sx answered ok.
     bool control(const QString& command);
+    // Sends a control command that answers with a JSON object on its line; empty when none came.
+    QJsonObject controlObject(const QString& command);
     // The visible top-level windows' class names, as sx lists them.
     QStringList topLevels();
     // Quits through the control channel; sx's exit code, or -1 when it had to be killed.

@@ -239,9 +239,12 @@ HRESULT SxPageContext::deliver(const SxPageFunction& function,
     }
     if (!m_runner)
         return S_FALSE;
-    // The document checks the number, so a delivery that arrives after a navigation is dropped.
-    m_runner(QStringLiteral("typeof window.%1==='function'&&window.%1(%2,%3,%4);")
+    // The keeper checks the number, so a delivery that arrives after a navigation is dropped; it
+    // hands the page side a text, the one kind of value that crosses between the two worlds.
+    QString delivery;
+    SxJsMarshal::appendJson(&delivery, QJsonArray{double(function.functionId()), values});
+    m_runner(QStringLiteral("typeof window.%1==='function'&&window.%1(%2,%3);")
                  .arg(m_deliverName, QString::number(m_id.second),
-                      QString::number(function.functionId()), SxJsMarshal::scriptLiteral(values)));
+                      SxJsMarshal::scriptLiteral(delivery)));
     return S_OK;
 }

@@ -23,7 +23,7 @@ class SxPageFunction;
 class SxPageContext : public std::enable_shared_from_this<SxPageContext>
 {
 public:
-    // Runs a script in the document's page (asynchronously, main world).
+    // Runs a script in the document's page (asynchronously, in the bridge keeper's world).
     using ScriptRunner = std::function<void(const QString& script)>;
 
     static constexpr int kMaxArguments = 64;

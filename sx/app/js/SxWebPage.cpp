@@ -9,8 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
-#include <QRandomGenerator>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -20,22 +18,34 @@ namespace {
 
 const QString kRefused = QStringLiteral("[1,0,null,0,0]");
 
-QString randomHex(int bytes)
+QString resourceText(const QString& path)
 {
-    QByteArray data(bytes, Qt::Uninitialized);
-    QRandomGenerator* generator = QRandomGenerator::system();
-    for (char& byte : data)
-        byte = char(generator->bounded(256));
-    return QString::fromLatin1(data.toHex());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString bridgeSource()
+const QString& keeperSource()
 {
-    static const QString source = [] {
-        QFile file(QStringLiteral(":/sx/bridge.js"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }();
+    static const QString source = resourceText(QStringLiteral(":/sx/bridge-keeper.js"));
     return source;
+}
+
+const QString& pageSideSource()
+{
+    static const QString source = resourceText(QStringLiteral(":/sx/bridge.js"));
+    return source;
+}
+
+QWebEngineScript documentCreationScript(const QString& name, const QString& source,
+                                        QWebEngineScript::ScriptWorldId world)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
 }
 
 // Catches the first navigation of a window a page asked for and hands its URL on.
@@ -89,22 +99,25 @@ SxWebPage::~SxWebPage()
 
 void SxWebPage::injectBridge()
 {
-    m_secret = QStringLiteral("sx-bridge:") + randomHex(16);
-    m_deliverName = QStringLiteral("__sx") + randomHex(8);
-    QString source = bridgeSource();
-    source.replace(QLatin1String("@SECRET@"), m_secret);
-    source.replace(QLatin1String("@DELIVER@"), m_deliverName);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("sx-bridge"));
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    scripts().insert(script);
+    // Names only the two parts of the bridge share; a page that finds them learns no key.
+    const QString channel = QStringLiteral("sx-bridge-") + SxBridgeKeys::randomHex(8);
+    // The keeper's world is its own: no page script can see or call this.
+    m_deliverName = QStringLiteral("__sxDeliver");
+    QString keeper = keeperSource();
+    keeper.replace(QLatin1String("@PAGE_KEY@"), m_keys.pageKey());
+    keeper.replace(QLatin1String("@CHANNEL@"), channel);
+    keeper.replace(QLatin1String("@DELIVER@"), m_deliverName);
+    QString pageSide = pageSideSource();
+    pageSide.replace(QLatin1String("@CHANNEL@"), channel);
+    scripts().insert(documentCreationScript(QStringLiteral("sx-bridge-keeper"), keeper,
+                                            QWebEngineScript::ApplicationWorld));
+    scripts().insert(
+        documentCreationScript(QStringLiteral("sx-bridge"), pageSide, QWebEngineScript::MainWorld));
 }
 
 void SxWebPage::closeContext()
 {
+    m_keys.closeDocument();
     if (std::shared_ptr<SxPageContext> context = std::move(m_context))
         context->close();
 }
@@ -120,9 +133,21 @@ void SxWebPage::retire()
 bool SxWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                                  const QString& defaultValue, QString* result)
 {
-    if (m_secret.isEmpty() || message != m_secret)
+    switch (m_keys.classify(securityOrigin, message)) {
+    case SxBridgeKeys::Kind::NotBridge:
         return QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
-    *result = answerRequest(defaultValue);
+    case SxBridgeKeys::Kind::Open:
+        *result = defaultValue == QLatin1String("[0]") && !m_retired ? openDocument(securityOrigin)
+                                                                     : kRefused;
+        return true;
+    case SxBridgeKeys::Kind::Call:
+        *result = answerRequest(defaultValue);
+        return true;
+    case SxBridgeKeys::Kind::Refused:
+        break;
+    }
+    qCDebug(lcSxPage) << "page" << m_viewId << "refused a bridge prompt from" << securityOrigin;
+    *result = kRefused;
     return true;
 }
 
@@ -135,11 +160,8 @@ QString SxWebPage::answerRequest(const QString& request)
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return kRefused;
     const QJsonArray parts = document.array();
-    const int operation = parts.at(0).toInt(-1);
-    if (operation == 0 && parts.size() == 1)
-        return hello();
     std::shared_ptr<SxPageContext> context = m_context;
-    if (operation != 1 || !context)
+    if (parts.at(0).toInt(-1) != 1 || !context)
         return kRefused;
     // The page's owner may retire it while native code runs (a page closing its own dialog).
     QPointer<SxWebPage> self(this);
@@ -153,17 +175,22 @@ QString SxWebPage::answerRequest(const QString& request)
     return answer;
 }
 
-QString SxWebPage::hello()
+QString SxWebPage::openDocument(const QUrl& origin)
 {
     closeContext();
+    const QString key = m_keys.openDocument(origin);
+    if (key.isEmpty())
+        return kRefused;
     QPointer<SxWebPage> self(this);
     auto runner = [self](const QString& script) {
         if (self)
-            self->runJavaScript(script);
+            self->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     };
     m_context = m_core->createContext(m_viewId, m_group, url(), m_deliverName, runner);
     qCDebug(lcSxPage) << "page" << m_viewId << "document" << m_context->id().second << url();
-    return QString::fromUtf8(QJsonDocument(m_context->describe()).toJson(QJsonDocument::Compact));
+    QJsonObject hello = m_context->describe();
+    hello.insert(QStringLiteral("key"), key);
+    return QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact));
 }
 
 void SxWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
@@ -171,6 +198,14 @@ void SxWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                          const QString& sourceId)
 {
     qCDebug(lcSxPage).noquote() << "console" << int(level) << sourceId << lineNumber << message;
+}
+
+bool SxWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (accepted && isMainFrame)
+        m_keys.expectDocument();
+    return accepted;
 }
 
 QWebEnginePage* SxWebPage::createWindow(WebWindowType)

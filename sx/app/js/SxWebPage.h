@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SxBridgeKeys.h"
+
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QString>
 #include <QWebEnginePage>
 
@@ -13,9 +16,11 @@ class SxPageContext;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSxPage)
 
-// A page whose documents see the extensions of its browsers group. The bridge script is injected
-// into the main frame at document creation; its synchronous requests arrive as prompts carrying
-// the page's secret, which no other frame and no other page knows.
+// A page whose documents see the extensions of its browsers group. The bridge runs in two parts,
+// both injected into the main frame at document creation: a keeper in an isolated world, which
+// holds the keys and sends the synchronous requests as prompts, and the page's side in the main
+// world, which defines the extension objects and hands each call to the keeper as a DOM event.
+// No script of the page can read the keeper's keys, whenever it runs (see SxBridgeKeys).
 class SxWebPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -42,21 +47,26 @@ public:
     // Asked for a new window with the URL it would show; the page opens no windows itself.
     std::function<void(const QUrl& url)> popupHandler;
 
+    // The current document's key, for the test control channel only.
+    // The keys, for the test control channel only.
+    const SxBridgeKeys& keysForTests() const { return m_keys; }
+
 protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                           const QString& defaultValue, QString* result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int lineNumber, const QString& sourceId) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
 private:
     void injectBridge();
-    QString hello();
+    QString openDocument(const QUrl& origin);
 
     SxJsCore* m_core;
     HostBrowsersGroup* m_group;
     const std::int32_t m_viewId;
-    QString m_secret;
+    SxBridgeKeys m_keys;
     QString m_deliverName;
     std::shared_ptr<SxPageContext> m_context;
     int m_requestDepth = 0;

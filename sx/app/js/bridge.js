@@ -1,27 +1,43 @@
-// Injected at document creation into the main frame of every page of a browsers group: defines
-// the group's extensions (window.Extension) before any script of the page runs. Calls go to the
-// host synchronously through prompt() with the page's secret; the host answers
+// The page's side of the bridge, injected at document creation into the main world of the main
+// frame: defines the group's extensions (window.Extension) before any script of the page runs.
+// It holds no key: each call goes as a text to the keeper (bridge-keeper.js, an isolated world)
+// in a DOM event, synchronously, and the keeper's answer comes back the same way:
 // [status, hasValue, value, callbacks, released].
 (function () {
   'use strict';
-  var SECRET = '@SECRET@';
-  var DELIVER = '@DELIVER@';
-  var ask = window.prompt;
-  // Taken now: the page's own scripts may replace what they find later (Function.prototype.call
-  // among them) and would see the secret.
+  var CHANNEL = '@CHANNEL@';
+  // Taken now, so a page that replaces them later does not break its own calls.
   var apply = Reflect.apply;
   var parse = JSON.parse;
   var stringify = JSON.stringify;
   var defineProperty = Object.defineProperty;
   var freeze = Object.freeze;
+  var addListener = EventTarget.prototype.addEventListener;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var Event = CustomEvent;
   var functions = new Map(); // number -> page function
   var numbers = new Map();   // page function -> number
   var nextNumber = 1;
-  var doc = -1;
+  var answerText = null;
+  var defined = false;
+
+  function post(type, text) {
+    apply(dispatch, window, [new Event(CHANNEL + type, {detail: text})]);
+  }
+
+  function listen(type, handler) {
+    apply(addListener, window, [CHANNEL + type, function (event) {
+      if (typeof event.detail === 'string')
+        handler(event.detail);
+    }]);
+  }
 
   function request(payload) {
-    var text = apply(ask, window, [SECRET, payload]);
-    return typeof text === 'string' ? parse(text) : null;
+    answerText = null;
+    post('call', payload);
+    var text = answerText;
+    answerText = null;
+    return text ? parse(text) : null;
   }
 
   function encode(value) {
@@ -92,25 +108,26 @@
     };
   }
 
-  defineProperty(window, DELIVER, {
-    value: function (document, number, args) {
-      if (document === doc)
-        callPage(number, args);
-    },
-    enumerable: false, writable: false, configurable: false
-  });
-
-  var hello = request('[0]');
-  if (!hello || !hello.ext)
-    return;
-  doc = hello.doc;
-  for (var e = 0; e < hello.ext.length; ++e) {
-    var object = {};
-    var list = hello.ext[e].fns;
-    for (var f = 0; f < list.length; ++f)
-      object[list[f][0]] = nativeFunction(e, list[f][1]);
-    defineProperty(window, hello.ext[e].name, {
-      value: freeze(object), enumerable: true, writable: false, configurable: false
-    });
+  function define(description) {
+    if (defined || !description || !Array.isArray(description.ext))
+      return;
+    defined = true;
+    for (var e = 0; e < description.ext.length; ++e) {
+      var object = {};
+      var list = description.ext[e].fns;
+      for (var f = 0; f < list.length; ++f)
+        object[list[f][0]] = nativeFunction(e, list[f][1]);
+      defineProperty(window, description.ext[e].name, {
+        value: freeze(object), enumerable: true, writable: false, configurable: false
+      });
+    }
   }
+
+  listen('answer', function (text) { answerText = text; });
+  listen('ready', function (text) { define(parse(text)); });
+  listen('deliver', function (text) {
+    var delivery = parse(text);
+    callPage(delivery[0], delivery[1]);
+  });
+  post('describe', '');
 })();

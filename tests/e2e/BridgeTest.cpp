@@ -1,0 +1,160 @@
+// The bridge's capability belongs to one document of one frame of one origin: what a page, a
+// document made by a javascript: URL or a frame of another origin can do with the keys it finds
+// or is handed.
+
+#include "LocalHttpServer.h"
+#include "SxProcess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRefused = QStringLiteral("[1,0,null,0,0]");
+
+QByteArray pageFile(const QString& name)
+{
+    QFile file(QStringLiteral(E2E_PAGES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Both servers serve every bridge page and the shared report script.
+void servePages(LocalHttpServer& server, quint16 otherPort)
+{
+    server.setPage("/e2e.js", pageFile(QStringLiteral("e2e.js")));
+    for (const char* name :
+         {"attack.html", "thief.html", "patches.js", "first.html", "second.html", "frame.html"}) {
+        QByteArray body = pageFile(QStringLiteral("bridge/") + QLatin1String(name));
+        body.replace("@OTHER_PORT@", QByteArray::number(otherPort));
+        server.setPage(QByteArray("/") + name, body);
+    }
+}
+
+int functionNumber(const QJsonObject& keys, const QString& name)
+{
+    for (const QJsonValue& entry : keys.value(QStringLiteral("ext"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject()
+                                       .value(QStringLiteral("fns"))
+                                       .toArray()) {
+        if (entry.toArray().at(0).toString() == name)
+            return entry.toArray().at(1).toInt();
+    }
+    return -1;
+}
+
+QStringList settingsGroups(const SxProcess& sx)
+{
+    QSettings settings(sx.settingsDir() + QStringLiteral("/plugins.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("tessel"));
+    return settings.childGroups() + settings.childKeys();
+}
+
+class Bridge : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pageServer.start());
+        ASSERT_TRUE(otherServer.start());
+        servePages(pageServer, otherServer.port());
+        servePages(otherServer, pageServer.port());
+    }
+
+    LocalHttpServer pageServer;
+    LocalHttpServer otherServer;
+};
+
+TEST_F(Bridge, AJavascriptUrlDocumentGetsNoExtensionAndItsFramesCallNothing)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--open-pane"), pageServer.url(QStringLiteral("/attack.html")),
+                  QStringLiteral("--pane-title"), QStringLiteral("Attack")}));
+    EXPECT_EQ(sx.waitForReport(QStringLiteral("attack-loaded")).value(QStringLiteral("extension")),
+              QStringLiteral("object"))
+        << sx.log().toStdString();
+    const QJsonObject document = sx.waitForReport(QStringLiteral("attack-document"));
+    ASSERT_FALSE(document.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_GT(document.value(QStringLiteral("texts")).toInt(), 0)
+        << "the patches saw the page work";
+    EXPECT_EQ(document.value(QStringLiteral("extension")).toString(), QStringLiteral("undefined"))
+        << "the bridge cannot be first in such a document, so it opens none there";
+    EXPECT_FALSE(document.value(QStringLiteral("keySeen")).toBool());
+
+    const QJsonObject thief = sx.waitForReport(QStringLiteral("thief-done"));
+    ASSERT_FALSE(thief.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_GT(thief.value(QStringLiteral("tried")).toInt(), 40);
+    EXPECT_TRUE(thief.value(QStringLiteral("refused")).toBool());
+    EXPECT_TRUE(settingsGroups(sx).isEmpty()) << settingsGroups(sx).join(',').toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST_F(Bridge, NoFrameAndNoLaterDocumentCallsWithAKeyItIsHanded)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--open-pane"), pageServer.url(QStringLiteral("/first.html")),
+                  QStringLiteral("--pane-title"), QStringLiteral("Keys")}));
+    ASSERT_EQ(sx.waitForReport(QStringLiteral("first-ready")).value(QStringLiteral("extension")),
+              QStringLiteral("object"))
+        << sx.log().toStdString();
+    const QJsonObject first = sx.controlObject(QStringLiteral("pane-bridge-keys"));
+    ASSERT_FALSE(first.value(QStringLiteral("documentKey")).toString().isEmpty());
+
+    pageServer.setPage("/go", "1");
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("second-ready")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    const QJsonObject second = sx.controlObject(QStringLiteral("pane-bridge-keys"));
+    const QString live = second.value(QStringLiteral("documentKey")).toString();
+    ASSERT_FALSE(live.isEmpty());
+    ASSERT_NE(live, first.value(QStringLiteral("documentKey")).toString()) << "a key per document";
+
+    const QJsonObject keys{
+        {QStringLiteral("stale"), first.value(QStringLiteral("documentKey"))},
+        {QStringLiteral("live"), live},
+        {QStringLiteral("page"), second.value(QStringLiteral("pageKey"))},
+        {QStringLiteral("otherPort"), otherServer.port()},
+        {QStringLiteral("writeRegInt"), functionNumber(second, QStringLiteral("writeRegInt"))},
+        {QStringLiteral("getUserId"), functionNumber(second, QStringLiteral("getUserId"))},
+        {QStringLiteral("openWebUrl"), functionNumber(second, QStringLiteral("openWebUrl"))}};
+    ASSERT_GE(keys.value(QStringLiteral("openWebUrl")).toInt(), 0);
+    const QByteArray keysText = QJsonDocument(keys).toJson(QJsonDocument::Compact);
+    pageServer.setPage("/keys", keysText);
+    otherServer.setPage("/keys", keysText);
+
+    const QJsonObject replay = sx.waitForReport(QStringLiteral("second-done"));
+    ASSERT_FALSE(replay.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(replay.value(QStringLiteral("stale")).toString(), kRefused)
+        << "the first document's key, replayed by the second";
+    EXPECT_EQ(replay.value(QStringLiteral("hello")).toString(), kRefused) << "a second hello";
+    EXPECT_EQ(replay.value(QStringLiteral("own")).toInt(), 1) << "its own calls work";
+    EXPECT_FALSE(replay.value(QStringLiteral("keySeen")).toBool())
+        << "a page that patches every global after load sees no key";
+
+    const QJsonObject frame = sx.waitForReport(QStringLiteral("frame-done"));
+    ASSERT_FALSE(frame.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    for (const QString& attempt : {QStringLiteral("write"), QStringLiteral("user"),
+                                   QStringLiteral("open"), QStringLiteral("hello")})
+        EXPECT_EQ(frame.value(attempt).toString(), kRefused) << attempt.toStdString();
+    EXPECT_FALSE(sx.log().contains(QStringLiteral("127.0.0.1:9/stolen")));
+
+    // The replayed hello replaced nothing: the document's theme subscription still answers.
+    ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
+    EXPECT_FALSE(
+        sx.waitForReport(QStringLiteral("second-theme")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    EXPECT_EQ(settingsGroups(sx), QStringList{QStringLiteral("replay")});
+    QSettings settings(sx.settingsDir() + QStringLiteral("/plugins.ini"), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("tessel/replay"));
+    EXPECT_EQ(settings.childKeys(), QStringList{QStringLiteral("own")});
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// The bridge's keys decide which prompts are calls: only the open document's key, from the
+// origin that document opened with; and which open documents: one for each navigation.
+
+#include "js/SxBridgeKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = SxBridgeKeys::Kind;
+
+const QUrl kOrigin(QStringLiteral("http://127.0.0.1:8001/"));
+const QUrl kOtherOrigin(QStringLiteral("http://127.0.0.1:8002/"));
+
+TEST(SxBridgeKeys, ThePageKeyOpensADocumentWhoseKeyAloneCallsFromItsOrigin)
+{
+    SxBridgeKeys keys;
+    keys.expectDocument();
+    ASSERT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Open);
+    const QString key = keys.openDocument(kOrigin);
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_NE(key, keys.pageKey());
+
+    EXPECT_EQ(keys.classify(kOrigin, key), Kind::Call);
+    EXPECT_EQ(keys.classify(kOtherOrigin, key), Kind::Refused) << "a frame of another origin";
+    EXPECT_EQ(keys.classify(QUrl(), key), Kind::Refused) << "an opaque origin";
+    EXPECT_EQ(keys.classify(kOrigin, key + QLatin1Char('0')), Kind::Refused);
+    EXPECT_EQ(keys.classify(kOrigin, QStringLiteral("sx-bridge:")), Kind::Refused);
+    EXPECT_EQ(keys.classify(kOrigin, QStringLiteral("What is your name?")), Kind::NotBridge)
+        << "the page's own prompt()";
+}
+
+TEST(SxBridgeKeys, AnEarlierDocumentsKeyIsRefusedOnceTheNextOpens)
+{
+    SxBridgeKeys keys;
+    keys.expectDocument();
+    const QString first = keys.openDocument(kOrigin);
+    keys.expectDocument();
+    const QString second = keys.openDocument(kOrigin);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(keys.classify(kOrigin, first), Kind::Refused);
+    EXPECT_EQ(keys.classify(kOrigin, second), Kind::Call);
+
+    keys.closeDocument();
+    EXPECT_EQ(keys.classify(kOrigin, second), Kind::Refused) << "a closed document calls nothing";
+}
+
+TEST(SxBridgeKeys, DocumentsOfOpaqueOriginsOpenNothing)
+{
+    for (const QUrl& origin : {QUrl(), QUrl(QStringLiteral("null"))}) {
+        SxBridgeKeys keys;
+        keys.expectDocument();
+        EXPECT_EQ(keys.classify(origin, keys.pageKey()), Kind::Refused)
+            << origin.toString().toStdString();
+        EXPECT_TRUE(keys.openDocument(origin).isEmpty());
+        EXPECT_FALSE(keys.hasOpenDocument());
+    }
+}
+
+TEST(SxBridgeKeys, ADocumentOpensOncePerNavigation)
+{
+    SxBridgeKeys keys;
+    EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused) << "before any navigation";
+    EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
+
+    keys.expectDocument();
+    keys.expectDocument(); // a redirect: still one document
+    const QString key = keys.openDocument(kOrigin);
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused) << "a second hello";
+    EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
+    EXPECT_EQ(keys.classify(kOrigin, key), Kind::Call) << "the open document goes on";
+}
+
+TEST(SxBridgeKeys, EveryPageHasItsOwnKey)
+{
+    SxBridgeKeys one;
+    SxBridgeKeys two;
+    one.expectDocument();
+    EXPECT_NE(one.pageKey(), two.pageKey());
+    EXPECT_EQ(one.classify(kOrigin, two.pageKey()), Kind::Refused);
+}
+
+} // namespace
