@@ -157,4 +157,16 @@ TEST_F(Bridge, NoFrameAndNoLaterDocumentCallsWithAKeyItIsHanded)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+TEST(Popups, WindowsThatNeverNavigateEndWithTheirOpener)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("bridge/popups.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Popups")}));
+    const QJsonObject popups = sx.waitForReport(QStringLiteral("popups-done"));
+    ASSERT_FALSE(popups.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0) << sx.log().toStdString();
+    EXPECT_FALSE(sx.log().contains(QStringLiteral("still not deleted")));
+}
+
 } // namespace

@@ -48,12 +48,14 @@ QWebEngineScript documentCreationScript(const QString& name, const QString& sour
     return script;
 }
 
-// Catches the first navigation of a window a page asked for and hands its URL on.
+// Catches the first navigation of a window a page asked for and hands its URL on. It belongs to
+// the page that asked: a window that never navigates (window.open() with no URL, about:blank,
+// a javascript: URL) goes with its opener at the latest.
 class PopupCatcher final : public QWebEnginePage
 {
 public:
-    PopupCatcher(QWebEngineProfile* profile, std::function<void(const QUrl&)> handler)
-        : QWebEnginePage(profile)
+    PopupCatcher(QWebEnginePage* opener, std::function<void(const QUrl&)> handler)
+        : QWebEnginePage(opener->profile(), opener)
         , m_handler(std::move(handler))
     {}
 
@@ -212,5 +214,9 @@ QWebEnginePage* SxWebPage::createWindow(WebWindowType)
 {
     if (!popupHandler)
         return nullptr;
-    return new PopupCatcher(profile(), popupHandler);
+    // One window a page may have asked for at a time: an earlier one that never navigated goes.
+    if (m_popup)
+        m_popup->deleteLater();
+    m_popup = new PopupCatcher(this, popupHandler);
+    return m_popup;
 }

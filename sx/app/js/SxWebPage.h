@@ -68,6 +68,7 @@ private:
     const std::int32_t m_viewId;
     SxBridgeKeys m_keys;
     QString m_deliverName;
+    QPointer<QWebEnginePage> m_popup;
     std::shared_ptr<SxPageContext> m_context;
     int m_requestDepth = 0;
     bool m_retired = false;
