@@ -140,7 +140,8 @@ bool SxTestControl::reportPaneBridgeKeys()
         const std::shared_ptr<SxPageContext> context = page ? page->currentContext() : nullptr;
         if (!context)
             continue;
-        QJsonObject keys = context->describe();
+        QJsonObject keys =
+            SxBridgeProtocol::formatHello(context->id().second, QString(), context->describe());
         keys.insert(QStringLiteral("pageKey"), page->keysForTests().pageKey());
         keys.insert(QStringLiteral("documentKey"), page->keysForTests().documentKey());
         std::fprintf(stderr, "sx-control: pane-bridge-keys %s\n",

@@ -1,5 +1,7 @@
 #include "SxJsMarshal.h"
 
+#include "SxBridgeProtocol.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,9 +17,9 @@ bool specialNumber(const QJsonValue& value, double* number)
     if (!value.isObject())
         return false;
     const QJsonObject object = value.toObject();
-    if (object.size() != 1 || !object.value(QLatin1String("n")).isString())
+    if (object.size() != 1 || !object.value(SxBridgeProtocol::kNumberTag).isString())
         return false;
-    const QString text = object.value(QLatin1String("n")).toString();
+    const QString text = object.value(SxBridgeProtocol::kNumberTag).toString();
     if (text == QLatin1String("Infinity"))
         *number = std::numeric_limits<double>::infinity();
     else if (text == QLatin1String("-Infinity"))
@@ -67,7 +69,7 @@ qint64 SxJsMarshal::functionId(const QJsonValue& value)
     if (!value.isObject())
         return -1;
     const QJsonObject object = value.toObject();
-    const QJsonValue id = object.value(QLatin1String("f"));
+    const QJsonValue id = object.value(SxBridgeProtocol::kFunctionTag);
     if (object.size() != 1 || !id.isDouble())
         return -1;
     const double number = id.toDouble();

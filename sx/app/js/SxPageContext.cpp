@@ -30,14 +30,6 @@ QJsonArray argumentsToJson(const std::vector<HostJsValue>& arguments)
     return list;
 }
 
-bool isIndex(const QJsonValue& value, double limit)
-{
-    if (!value.isDouble())
-        return false;
-    const double number = value.toDouble();
-    return number >= 0 && number < limit && number == double(qint64(number));
-}
-
 } // namespace
 
 SxPageContext::SxPageContext(const HostJsCallContext& id, const QString& deliverName,
@@ -90,20 +82,18 @@ bool SxPageContext::addExtension(const QString& name, HostExtensionFactory facto
     return true;
 }
 
-QJsonObject SxPageContext::describe() const
+std::vector<SxBridgeProtocol::Extension> SxPageContext::describe() const
 {
-    QJsonArray extensions;
+    std::vector<SxBridgeProtocol::Extension> extensions;
     for (const Extension& extension : m_extensions) {
-        QJsonArray functions;
+        SxBridgeProtocol::Extension described{extension.name, {}};
         for (const HostJsFunctionEntry& entry : extension.functions) {
             if (entry.kind == HostJsFunctionKind)
-                functions.append(QJsonArray{QString::fromStdU16String(entry.name), entry.id});
+                described.functions.emplace_back(QString::fromStdU16String(entry.name), entry.id);
         }
-        extensions.append(QJsonObject{{QStringLiteral("name"), extension.name},
-                                      {QStringLiteral("fns"), functions}});
+        extensions.push_back(std::move(described));
     }
-    return QJsonObject{{QStringLiteral("doc"), double(m_id.second)},
-                       {QStringLiteral("ext"), extensions}};
+    return extensions;
 }
 
 HostJsValue SxPageContext::functionValue(qint64 functionId)
@@ -156,17 +146,16 @@ void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
         frame->hasValue = SxJsMarshal::toJson(*result, &frame->value);
 }
 
-QString SxPageContext::call(const QJsonArray& request)
+SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallRequest& request)
 {
     CallFrame frame;
-    if (m_closed || request.size() != 4 || !isIndex(request.at(1), double(m_extensions.size())) ||
-        !isIndex(request.at(2), 2147483647.0) || !request.at(3).isArray())
+    if (m_closed || request.extension < 0 || request.extension >= extensionCount())
         return answer(HostJsCallRefused, frame);
     // Keeps the context alive while native code runs: the page may go during the call.
     std::shared_ptr<SxPageContext> self = shared_from_this();
-    Extension& extension = m_extensions[std::size_t(request.at(1).toDouble())];
-    const auto found = extension.byId.find(std::int32_t(request.at(2).toDouble()));
-    const QJsonArray sent = request.at(3).toArray();
+    Extension& extension = m_extensions[std::size_t(request.extension)];
+    const auto found = extension.byId.find(request.function);
+    const QJsonArray& sent = request.arguments;
     if (found == extension.byId.end() || sent.size() > kMaxArguments)
         return answer(HostJsCallRefused, frame);
     const HostJsFunctionEntry& entry = extension.functions[found->second];
@@ -202,29 +191,16 @@ QString SxPageContext::call(const QJsonArray& request)
     return answer(status, frame);
 }
 
-QString SxPageContext::answer(int status, const CallFrame& frame)
+SxBridgeProtocol::CallAnswer SxPageContext::answer(int status, CallFrame& frame)
 {
-    QString reply;
-    reply.reserve(32);
-    reply.append(QLatin1Char('['));
-    reply.append(QString::number(status));
-    reply.append(frame.hasValue ? QLatin1String(",1,") : QLatin1String(",0,null"));
-    if (frame.hasValue)
-        SxJsMarshal::appendJson(&reply, frame.value);
-    reply.append(QLatin1Char(','));
-    if (frame.callbacks.isEmpty())
-        reply.append(QLatin1Char('0'));
-    else
-        SxJsMarshal::appendJson(&reply, frame.callbacks);
-    reply.append(QLatin1Char(','));
-    if (m_released.isEmpty()) {
-        reply.append(QLatin1Char('0'));
-    } else {
-        SxJsMarshal::appendJson(&reply, m_released);
-        m_released = QJsonArray();
-    }
-    reply.append(QLatin1Char(']'));
-    return reply;
+    SxBridgeProtocol::CallAnswer answer;
+    answer.status = status;
+    answer.hasValue = frame.hasValue;
+    answer.value = std::move(frame.value);
+    answer.callbacks = std::move(frame.callbacks);
+    answer.released = std::move(m_released);
+    m_released = QJsonArray();
+    return answer;
 }
 
 HRESULT SxPageContext::deliver(const SxPageFunction& function,
@@ -241,8 +217,7 @@ HRESULT SxPageContext::deliver(const SxPageFunction& function,
         return S_FALSE;
     // The keeper checks the number, so a delivery that arrives after a navigation is dropped; it
     // hands the page side a text, the one kind of value that crosses between the two worlds.
-    QString delivery;
-    SxJsMarshal::appendJson(&delivery, QJsonArray{double(function.functionId()), values});
+    const QString delivery = SxBridgeProtocol::formatDelivery(function.functionId(), values);
     m_runner(QStringLiteral("typeof window.%1==='function'&&window.%1(%2,%3);")
                  .arg(m_deliverName, QString::number(m_id.second),
                       SxJsMarshal::scriptLiteral(delivery)));

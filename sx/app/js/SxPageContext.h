@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SxBridgeProtocol.h"
+
 #include "host/HostExtensionApiMgr.h"
 #include "host/HostJsFunctionRegistrar.h"
 #include "host/HostJsValue.h"
@@ -42,12 +44,12 @@ public:
 
     // Creates the extension `name` through `factory` and defines its functions.
     bool addExtension(const QString& name, HostExtensionFactory factory, const QUrl& pageUrl);
-    // {"doc": id, "ext": [{"name": ..., "fns": [[name, id], ...]}]}
-    QJsonObject describe() const;
+    // The extensions with their functions' names and numbers, as the document sees them.
+    std::vector<SxBridgeProtocol::Extension> describe() const;
+    int extensionCount() const { return int(m_extensions.size()); }
 
-    // Runs the call [1, extension, function, [arguments]] and answers
-    // [status, hasValue, value, callbacks, released].
-    QString call(const QJsonArray& request);
+    // Runs the call; a refused call answers HostJsCallRefused.
+    SxBridgeProtocol::CallAnswer call(const SxBridgeProtocol::CallRequest& request);
 
     // Calls the page's function with `arguments`: inside the document's call in progress, the
     // call's answer carries it; otherwise it is posted to the page.
@@ -77,7 +79,7 @@ private:
     };
 
     HostJsValue functionValue(qint64 functionId);
-    QString answer(int status, const CallFrame& frame);
+    SxBridgeProtocol::CallAnswer answer(int status, CallFrame& frame);
 
     const HostJsCallContext m_id;
     const QString m_deliverName;

@@ -1,5 +1,6 @@
 #include "SxWebPage.h"
 
+#include "SxBridgeProtocol.h"
 #include "SxJsCore.h"
 #include "SxPageContext.h"
 
@@ -16,7 +17,17 @@ Q_LOGGING_CATEGORY(lcSxPage, "sx.page", QtWarningMsg)
 
 namespace {
 
-const QString kRefused = QStringLiteral("[1,0,null,0,0]");
+const QString kRefused = SxBridgeProtocol::refusedAnswer();
+
+// The request in `text`, or an empty array for a text that is none.
+QJsonArray parseRequest(const QString& text)
+{
+    if (text.size() > SxWebPage::kMaxRequestLength)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? document.array() : QJsonArray();
+}
 
 QString resourceText(const QString& path)
 {
@@ -155,20 +166,17 @@ bool SxWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& mess
 
 QString SxWebPage::answerRequest(const QString& request)
 {
-    if (request.size() > kMaxRequestLength || m_retired)
-        return kRefused;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return kRefused;
-    const QJsonArray parts = document.array();
     std::shared_ptr<SxPageContext> context = m_context;
-    if (parts.at(0).toInt(-1) != 1 || !context)
+    if (m_retired || !context)
+        return kRefused;
+    const std::optional<SxBridgeProtocol::CallRequest> call =
+        SxBridgeProtocol::parseCall(parseRequest(request), context->extensionCount());
+    if (!call)
         return kRefused;
     // The page's owner may retire it while native code runs (a page closing its own dialog).
     QPointer<SxWebPage> self(this);
     ++m_requestDepth;
-    const QString answer = context->call(parts);
+    const QString answer = SxBridgeProtocol::formatAnswer(context->call(*call));
     if (!self)
         return answer;
     --m_requestDepth;
@@ -190,8 +198,8 @@ QString SxWebPage::openDocument(const QUrl& origin)
     };
     m_context = m_core->createContext(m_viewId, m_group, url(), m_deliverName, runner);
     qCDebug(lcSxPage) << "page" << m_viewId << "document" << m_context->id().second << url();
-    QJsonObject hello = m_context->describe();
-    hello.insert(QStringLiteral("key"), key);
+    const QJsonObject hello =
+        SxBridgeProtocol::formatHello(m_context->id().second, key, m_context->describe());
     return QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact));
 }
 

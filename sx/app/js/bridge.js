@@ -1,10 +1,24 @@
 // The page's side of the bridge, injected at document creation into the main world of the main
 // frame: defines the group's extensions (window.Extension) before any script of the page runs.
 // It holds no key: each call goes as a text to the keeper (bridge-keeper.js, an isolated world)
-// in a DOM event, synchronously, and the keeper's answer comes back the same way:
-// [status, hasValue, value, callbacks, released].
+// in a window event, synchronously, and the keeper's answer comes back the same way.
 (function () {
   'use strict';
+  // protocol: begin (the wire format's names, checked against SxBridgeProtocol by a test)
+  var OP_CALL = 1;
+  var ANSWER_HAS_VALUE = 1;
+  var ANSWER_VALUE = 2;
+  var ANSWER_CALLBACKS = 3;
+  var ANSWER_RELEASED = 4;
+  var TAG_FUNCTION = 'f';
+  var TAG_NUMBER = 'n';
+  var TAG_OBJECT = 'o';
+  var EVENT_CALL = 'call';
+  var EVENT_ANSWER = 'answer';
+  var EVENT_DESCRIBE = 'describe';
+  var EVENT_READY = 'ready';
+  var EVENT_DELIVER = 'deliver';
+  // protocol: end
   var CHANNEL = '@CHANNEL@';
   // Taken now, so a page that replaces them later does not break its own calls.
   var apply = Reflect.apply;
@@ -34,10 +48,16 @@
 
   function request(payload) {
     answerText = null;
-    post('call', payload);
+    post(EVENT_CALL, payload);
     var text = answerText;
     answerText = null;
     return text ? parse(text) : null;
+  }
+
+  function tagged(tag, value) {
+    var object = {};
+    object[tag] = value;
+    return object;
   }
 
   function encode(value) {
@@ -46,7 +66,7 @@
     case 'boolean':
       return value;
     case 'number':
-      return isFinite(value) ? value : {n: String(value)};
+      return isFinite(value) ? value : tagged(TAG_NUMBER, String(value));
     case 'function': {
       var number = numbers.get(value);
       if (number === undefined) {
@@ -54,12 +74,12 @@
         numbers.set(value, number);
         functions.set(number, value);
       }
-      return {f: number};
+      return tagged(TAG_FUNCTION, number);
     }
     case 'undefined':
       return null;
     default:
-      return value === null ? null : {o: 1};
+      return value === null ? null : tagged(TAG_OBJECT, 1);
     }
   }
 
@@ -81,12 +101,12 @@
   function settle(answer) {
     if (!answer)
       return undefined;
-    var callbacks = answer[3];
+    var callbacks = answer[ANSWER_CALLBACKS];
     if (callbacks) {
       for (var i = 0; i < callbacks.length; ++i)
         callPage(callbacks[i][0], callbacks[i][1]);
     }
-    var released = answer[4];
+    var released = answer[ANSWER_RELEASED];
     if (released) {
       for (var j = 0; j < released.length; ++j) {
         var fn = functions.get(released[j]);
@@ -95,7 +115,7 @@
           numbers.delete(fn);
       }
     }
-    return answer[1] ? answer[2] : undefined;
+    return answer[ANSWER_HAS_VALUE] ? answer[ANSWER_VALUE] : undefined;
   }
 
   function nativeFunction(extension, id) {
@@ -104,7 +124,7 @@
       var args = new Array(count);
       for (var i = 0; i < count; ++i)
         args[i] = encode(arguments[i]);
-      return settle(request(stringify([1, extension, id, args])));
+      return settle(request(stringify([OP_CALL, extension, id, args])));
     };
   }
 
@@ -123,11 +143,11 @@
     }
   }
 
-  listen('answer', function (text) { answerText = text; });
-  listen('ready', function (text) { define(parse(text)); });
-  listen('deliver', function (text) {
+  listen(EVENT_ANSWER, function (text) { answerText = text; });
+  listen(EVENT_READY, function (text) { define(parse(text)); });
+  listen(EVENT_DELIVER, function (text) {
     var delivery = parse(text);
     callPage(delivery[0], delivery[1]);
   });
-  post('describe', '');
+  post(EVENT_DESCRIBE, '');
 })();

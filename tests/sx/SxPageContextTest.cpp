@@ -51,24 +51,17 @@ protected:
     // The function's number from the context's description of itself.
     int functionId(const QString& name) const
     {
-        const QJsonArray functions = context->describe()
-                                         .value(QStringLiteral("ext"))
-                                         .toArray()
-                                         .at(0)
-                                         .toObject()
-                                         .value(QStringLiteral("fns"))
-                                         .toArray();
-        for (const QJsonValue& entry : functions) {
-            if (entry.toArray().at(0).toString() == name)
-                return entry.toArray().at(1).toInt();
+        const std::vector<SxBridgeProtocol::Extension> extensions = context->describe();
+        for (const auto& [functionName, id] : extensions.at(0).functions) {
+            if (functionName == name)
+                return id;
         }
         return -1;
     }
 
-    QJsonArray call(const QString& name, const QJsonArray& arguments)
+    SxBridgeProtocol::CallAnswer call(const QString& name, const QJsonArray& arguments)
     {
-        const QString answer = context->call(QJsonArray{1, 0, functionId(name), arguments});
-        return QJsonDocument::fromJson(answer.toUtf8()).array();
+        return context->call({0, functionId(name), arguments});
     }
 
     HostRuntime runtime;
@@ -80,57 +73,58 @@ protected:
 
 TEST_F(PageContextTest, DescribesTheExtensionsFunctions)
 {
-    const QJsonObject description = context->describe();
-    EXPECT_EQ(qint64(description.value(QStringLiteral("doc")).toDouble()), context->id().second);
-    EXPECT_EQ(description.value(QStringLiteral("ext"))
-                  .toArray()
-                  .at(0)
-                  .toObject()
-                  .value(QStringLiteral("fns"))
-                  .toArray()
-                  .size(),
-              28);
+    const std::vector<SxBridgeProtocol::Extension> extensions = context->describe();
+    ASSERT_EQ(extensions.size(), 1u);
+    EXPECT_EQ(extensions[0].name, QStringLiteral("Extension"));
+    EXPECT_EQ(extensions[0].functions.size(), 28u);
     EXPECT_GE(functionId(QStringLiteral("test")), 0);
 }
 
 TEST_F(PageContextTest, AnswersAResultAndRefusesWhatNoPageShouldSend)
 {
-    EXPECT_EQ(call(QStringLiteral("test"), {}), (QJsonArray{0, 1, QStringLiteral("OK"), 0, 0}));
-    // A wrong count is the add-in's refusal; malformed requests are the core's.
-    EXPECT_EQ(call(QStringLiteral("msgBox"), {1}), (QJsonArray{1, 0, QJsonValue::Null, 0, 0}));
-    const QString refused = QStringLiteral("[1,0,null,0,0]");
+    const SxBridgeProtocol::CallAnswer test = call(QStringLiteral("test"), {});
+    EXPECT_EQ(test.status, HostJsCallHandled);
+    EXPECT_TRUE(test.hasValue);
+    EXPECT_EQ(test.value, QJsonValue(QStringLiteral("OK")));
+    EXPECT_TRUE(test.callbacks.isEmpty());
+    EXPECT_TRUE(test.released.isEmpty());
+    // A wrong count is the add-in's refusal; unknown extensions, functions and too many
+    // arguments are the core's.
+    EXPECT_EQ(call(QStringLiteral("msgBox"), {1}).status, HostJsCallRefused);
     QJsonArray tooMany;
     for (int i = 0; i <= SxPageContext::kMaxArguments; ++i)
         tooMany.append(i);
-    for (const QJsonArray& request :
-         {QJsonArray{1, 5, 0, QJsonArray()}, QJsonArray{1, 0, 999, QJsonArray()},
-          QJsonArray{1, 0, 0.5, QJsonArray()}, QJsonArray{1, 0, 1e300, QJsonArray()},
-          QJsonArray{1, 0, -1, QJsonArray()}, QJsonArray{1, 0, 0, QJsonObject()},
-          QJsonArray{1, -1, 0, QJsonArray()}, QJsonArray{1, 0, 0},
-          QJsonArray{1, 0, functionId(QStringLiteral("test")), tooMany}})
-        EXPECT_EQ(context->call(request), refused) << QJsonDocument(request).toJson().constData();
+    const SxBridgeProtocol::CallRequest refused[] = {
+        {1, functionId(QStringLiteral("test")), {}},
+        {-1, functionId(QStringLiteral("test")), {}},
+        {0, 999, {}},
+        {0, functionId(QStringLiteral("test")), tooMany}};
+    for (const SxBridgeProtocol::CallRequest& request : refused) {
+        const SxBridgeProtocol::CallAnswer answer = context->call(request);
+        EXPECT_EQ(answer.status, HostJsCallRefused) << request.extension << " " << request.function;
+        EXPECT_FALSE(answer.hasValue);
+    }
 }
 
 TEST_F(PageContextTest, ACallbackDuringTheCallTravelsInItsAnswerWithItsRelease)
 {
-    const QJsonArray answer =
-        call(QStringLiteral("isVip"), {QJsonObject{{QStringLiteral("f"), 5}}});
-    ASSERT_EQ(answer.size(), 5);
-    const QJsonArray callbacks = answer.at(3).toArray();
+    const SxBridgeProtocol::CallAnswer answer =
+        call(QStringLiteral("isVip"), {QJsonObject{{SxBridgeProtocol::kFunctionTag, 5}}});
+    const QJsonArray callbacks = answer.callbacks;
     ASSERT_EQ(callbacks.size(), 1);
     EXPECT_EQ(callbacks.at(0).toArray().at(0).toInt(), 5);
     EXPECT_TRUE(callbacks.at(0).toArray().at(1).toArray().at(0).toString().contains(
         QStringLiteral("\"code\"")));
-    EXPECT_EQ(answer.at(4).toArray(), QJsonArray{5}) << "the one-shot function is let go at once";
+    EXPECT_EQ(answer.released, QJsonArray{5}) << "the one-shot function is let go at once";
     EXPECT_EQ(context->liveFunctionCount(), 0u);
     EXPECT_TRUE(scripts.isEmpty());
 }
 
 TEST_F(PageContextTest, AKeptFunctionIsCalledLaterAsDataAndNotAfterTheContextEnds)
 {
-    const QJsonArray answer =
+    const SxBridgeProtocol::CallAnswer answer =
         call(QStringLiteral("onThemeChange"), {QJsonObject{{QStringLiteral("f"), 9}}});
-    EXPECT_EQ(answer.at(4), QJsonValue(0)) << "the subscription keeps its function";
+    EXPECT_TRUE(answer.released.isEmpty()) << "the subscription keeps its function";
     EXPECT_EQ(context->liveFunctionCount(), 1u);
 
     application.skinObject.setDarkSkin(true);
@@ -159,13 +153,13 @@ TEST_F(PageContextTest, AKeptFunctionIsCalledLaterAsDataAndNotAfterTheContextEnd
 TEST_F(PageContextTest, TheSameFunctionPassedTwiceIsOneFunction)
 {
     call(QStringLiteral("onThemeChange"), {QJsonObject{{QStringLiteral("f"), 3}}});
-    const QJsonArray answer =
+    const SxBridgeProtocol::CallAnswer answer =
         call(QStringLiteral("isVip"), {QJsonObject{{QStringLiteral("f"), 3}}});
-    EXPECT_EQ(answer.at(3).toArray().size(), 1);
-    EXPECT_EQ(answer.at(4), QJsonValue(0)) << "still held by the subscription";
+    EXPECT_EQ(answer.callbacks.size(), 1);
+    EXPECT_TRUE(answer.released.isEmpty()) << "still held by the subscription";
     EXPECT_EQ(context->liveFunctionCount(), 1u);
-    const QJsonArray off = call(QStringLiteral("offThemeChange"), {});
-    EXPECT_EQ(off.at(4).toArray(), QJsonArray{3});
+    const SxBridgeProtocol::CallAnswer off = call(QStringLiteral("offThemeChange"), {});
+    EXPECT_EQ(off.released, QJsonArray{3});
 }
 
 } // namespace
