@@ -54,6 +54,9 @@ TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
     EXPECT_TRUE(hostile.value(QStringLiteral("frozen")).toBool());
     EXPECT_TRUE(hostile.value(QStringLiteral("callHijacked")).toBool())
         << "the secret stays hidden";
+    EXPECT_TRUE(
+        sx.log().contains(QStringLiteral("Extension.msgBox: refused: expects 5 arguments, got 1")))
+        << "a refused call tells the page's console why";
     const QJsonObject good = sx.waitForReport(QStringLiteral("second-loaded"));
     EXPECT_EQ(good.value(QStringLiteral("test")).toString(), QStringLiteral("OK"))
         << sx.log().toStdString();

@@ -53,6 +53,10 @@ TEST(SxBridgeProtocol, AnswersKeepTheirShapeAndEmptyListsAreZero)
     EXPECT_EQ(text, QStringLiteral("[0,1,\"\xd800\",[[3,[true]]],[3]]"))
         << "texts keep their units, lone surrogates too";
     EXPECT_EQ(formatDelivery(4, QJsonArray{QStringLiteral("x")}), QStringLiteral("[4,[\"x\"]]"));
+    CallAnswer refused;
+    refused.status = 1;
+    refused.refusal = QStringLiteral("refused: \"why\"");
+    EXPECT_EQ(formatAnswer(refused), QStringLiteral("[1,0,null,0,0,\"refused: \\\"why\\\"\"]"));
 }
 
 // The `var NAME = VALUE;` lines between the script's protocol markers.

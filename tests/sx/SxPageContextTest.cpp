@@ -90,7 +90,11 @@ TEST_F(PageContextTest, AnswersAResultAndRefusesWhatNoPageShouldSend)
     EXPECT_TRUE(test.released.isEmpty());
     // A wrong count is the add-in's refusal; unknown extensions, functions and too many
     // arguments are the core's.
-    EXPECT_EQ(call(QStringLiteral("msgBox"), {1}).status, HostJsCallRefused);
+    const SxBridgeProtocol::CallAnswer wrongCount = call(QStringLiteral("msgBox"), {1});
+    EXPECT_EQ(wrongCount.status, HostJsCallRefused);
+    EXPECT_EQ(wrongCount.refusal, QStringLiteral("refused: expects 5 arguments, got 1"))
+        << "the page's console is told why";
+    EXPECT_TRUE(test.refusal.isEmpty());
     QJsonArray tooMany;
     for (int i = 0; i <= SxPageContext::kMaxArguments; ++i)
         tooMany.append(i);
@@ -104,6 +108,7 @@ TEST_F(PageContextTest, AnswersAResultAndRefusesWhatNoPageShouldSend)
         EXPECT_EQ(answer.status, HostJsCallRefused) << request.extension << " " << request.function;
         EXPECT_FALSE(answer.hasValue);
     }
+    EXPECT_TRUE(context->call(refused[3]).refusal.contains(QStringLiteral("more than the 64")));
 }
 
 TEST_F(PageContextTest, ACallbackDuringTheCallTravelsInItsAnswerWithItsRelease)

@@ -69,6 +69,10 @@ QString formatAnswer(const CallAnswer& answer)
     appendListOrZero(&reply, answer.callbacks);
     reply.append(QLatin1Char(','));
     appendListOrZero(&reply, answer.released);
+    if (!answer.refusal.isEmpty()) {
+        reply.append(QLatin1Char(','));
+        SxJsMarshal::appendJson(&reply, answer.refusal);
+    }
     reply.append(QLatin1Char(']'));
     return reply;
 }
@@ -109,10 +113,13 @@ std::vector<std::pair<QString, QString>> constants()
     return {
         {QStringLiteral("OP_HELLO"), QString::number(Hello)},
         {QStringLiteral("OP_CALL"), QString::number(Call)},
+        {QStringLiteral("ANSWER_STATUS"), QString::number(AnswerStatus)},
         {QStringLiteral("ANSWER_HAS_VALUE"), QString::number(AnswerHasValue)},
         {QStringLiteral("ANSWER_VALUE"), QString::number(AnswerValue)},
         {QStringLiteral("ANSWER_CALLBACKS"), QString::number(AnswerCallbacks)},
         {QStringLiteral("ANSWER_RELEASED"), QString::number(AnswerReleased)},
+        {QStringLiteral("ANSWER_REFUSAL"), QString::number(AnswerRefusal)},
+        {QStringLiteral("STATUS_REFUSED"), QString::number(HostJsCallRefused)},
         {QStringLiteral("TAG_FUNCTION"), quoted(kFunctionTag)},
         {QStringLiteral("TAG_NUMBER"), quoted(kNumberTag)},
         {QStringLiteral("TAG_OBJECT"), quoted(kObjectTag)},

@@ -22,7 +22,7 @@ enum Operation
     Call = 1,  // [Call, extension, function, [arguments]]
 };
 
-// Positions in an answer: [status, hasValue, value, callbacks, released].
+// Positions in an answer: [status, hasValue, value, callbacks, released(, refusal)].
 enum AnswerField
 {
     AnswerStatus = 0,
@@ -30,6 +30,7 @@ enum AnswerField
     AnswerValue = 2,
     AnswerCallbacks = 3, // [[function number, [arguments]], ...] or 0
     AnswerReleased = 4,  // [function number, ...] or 0
+    AnswerRefusal = 5,   // why a call was refused, for the page's console; only when refused
 };
 
 // Tags of the argument values JSON cannot carry as they are: a page function {"f": number}, a
@@ -61,6 +62,7 @@ struct CallAnswer
     QJsonValue value;
     QJsonArray callbacks; // [[function number, [arguments]], ...]
     QJsonArray released;  // function numbers the page may let go
+    QString refusal;      // why the call was refused, when it was and the reason is the page's
 };
 
 // The keeper's hello answer: {"doc": number, "key": text, "ext": [{"name": ..., "fns": [[name,

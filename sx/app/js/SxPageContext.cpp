@@ -30,6 +30,19 @@ QJsonArray argumentsToJson(const std::vector<HostJsValue>& arguments)
     return list;
 }
 
+// What the page's console is told of a call the function refused: its declared arguments are
+// what it expects.
+QString refusalReason(const HostJsFunctionEntry& entry, int given)
+{
+    const int declared = int(entry.argumentTypes.size());
+    if (given != declared)
+        return QStringLiteral("refused: expects %1 argument%2, got %3")
+            .arg(declared)
+            .arg(declared == 1 ? QString() : QStringLiteral("s"))
+            .arg(given);
+    return QStringLiteral("refused: its arguments could not be read");
+}
+
 } // namespace
 
 SxPageContext::SxPageContext(const HostJsCallContext& id, const QString& deliverName,
@@ -155,10 +168,17 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
     std::shared_ptr<SxPageContext> self = shared_from_this();
     Extension& extension = m_extensions[std::size_t(request.extension)];
     const auto found = extension.byId.find(request.function);
-    const QJsonArray& sent = request.arguments;
-    if (found == extension.byId.end() || sent.size() > kMaxArguments)
+    if (found == extension.byId.end())
         return answer(HostJsCallRefused, frame);
     const HostJsFunctionEntry& entry = extension.functions[found->second];
+    const QJsonArray& sent = request.arguments;
+    if (sent.size() > kMaxArguments) {
+        SxBridgeProtocol::CallAnswer refused = answer(HostJsCallRefused, frame);
+        refused.refusal = QStringLiteral("refused: %1 arguments, more than the %2 a call may pass")
+                              .arg(sent.size())
+                              .arg(kMaxArguments);
+        return refused;
+    }
 
     HostJsExtensionObject* object = extension.object;
     object->AddRef();
@@ -188,7 +208,10 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
         // Arguments go before the answer is built, so one-shot functions are released in it.
     }
     object->Release();
-    return answer(status, frame);
+    SxBridgeProtocol::CallAnswer done = answer(status, frame);
+    if (status == HostJsCallRefused)
+        done.refusal = refusalReason(entry, sent.size());
+    return done;
 }
 
 SxBridgeProtocol::CallAnswer SxPageContext::answer(int status, CallFrame& frame)

@@ -6,10 +6,13 @@
   'use strict';
   // protocol: begin (the wire format's names, checked against SxBridgeProtocol by a test)
   var OP_CALL = 1;
+  var ANSWER_STATUS = 0;
   var ANSWER_HAS_VALUE = 1;
   var ANSWER_VALUE = 2;
   var ANSWER_CALLBACKS = 3;
   var ANSWER_RELEASED = 4;
+  var ANSWER_REFUSAL = 5;
+  var STATUS_REFUSED = 1;
   var TAG_FUNCTION = 'f';
   var TAG_NUMBER = 'n';
   var TAG_OBJECT = 'o';
@@ -29,6 +32,7 @@
   var addListener = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var Event = CustomEvent;
+  var warn = console.warn;
   var functions = new Map(); // number -> page function
   var numbers = new Map();   // page function -> number
   var nextNumber = 1;
@@ -98,9 +102,12 @@
     }
   }
 
-  function settle(answer) {
+  function settle(answer, name) {
     if (!answer)
       return undefined;
+    // A refusal keeps its documented result (undefined) and tells the console why.
+    if (answer[ANSWER_STATUS] === STATUS_REFUSED && typeof answer[ANSWER_REFUSAL] === 'string')
+      apply(warn, console, [name + ': ' + answer[ANSWER_REFUSAL]]);
     var callbacks = answer[ANSWER_CALLBACKS];
     if (callbacks) {
       for (var i = 0; i < callbacks.length; ++i)
@@ -118,13 +125,13 @@
     return answer[ANSWER_HAS_VALUE] ? answer[ANSWER_VALUE] : undefined;
   }
 
-  function nativeFunction(extension, id) {
+  function nativeFunction(extension, id, name) {
     return function () {
       var count = arguments.length;
       var args = new Array(count);
       for (var i = 0; i < count; ++i)
         args[i] = encode(arguments[i]);
-      return settle(request(stringify([OP_CALL, extension, id, args])));
+      return settle(request(stringify([OP_CALL, extension, id, args])), name);
     };
   }
 
@@ -136,7 +143,7 @@
       var object = {};
       var list = description.ext[e].fns;
       for (var f = 0; f < list.length; ++f)
-        object[list[f][0]] = nativeFunction(e, list[f][1]);
+        object[list[f][0]] = nativeFunction(e, list[f][1], description.ext[e].name + '.' + list[f][0]);
       defineProperty(window, description.ext[e].name, {
         value: freeze(object), enumerable: true, writable: false, configurable: false
       });
