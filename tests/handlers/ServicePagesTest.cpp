@@ -353,6 +353,9 @@ TEST_F(HandlerTest, PagesCannotChangeThePageBases)
     call("writeRegInt", {FakeHost::str(QString()),
                          FakeHost::str(QStringLiteral("../tesselServicePages/paymentPageBase")),
                          FakeHost::num(5)});
+    // ".." is a plain name, not a way up.
+    call("writeRegInt", {FakeHost::str(QStringLiteral("..")),
+                         FakeHost::str(QStringLiteral("paymentPageBase")), FakeHost::num(5)});
     EXPECT_EQ(tessel::paymentPageBase(), tessel::defaultPaymentPageBase());
     std::unique_ptr<QSettings> store = settings.registry().openPluginSettings();
     EXPECT_EQ(store->childGroups(), QStringList({QStringLiteral("tessel")}));
