@@ -23,7 +23,7 @@ inline constexpr int settingsNameLimit = 256;
 // The most keys one group holds (the keys directly in "tessel" count as one group too).
 inline constexpr int settingsGroupKeyLimit = 1000;
 // The most keys the whole "tessel" group holds, every page group together.
-inline constexpr int settingsTesselKeyLimit = 10000;
+inline constexpr int settingsTesselKeyLimit = 2000;
 
 // Integer settings in the host's plug-in store under "tessel/<group>/<key>" ("tessel/<key>" for
 // an empty group), group and key as plain QSettings names, so that other writers of the store
