@@ -34,6 +34,18 @@ bool isDarkSkinActive()
     return skin && skin->isDarkSkin();
 }
 
+QString cutTitle(const QString& text, int limit)
+{
+    if (limit <= 0)
+        return QString();
+    if (text.size() <= limit)
+        return text;
+    int length = limit;
+    if (text.at(length - 1).isHighSurrogate() && text.at(length).isLowSurrogate())
+        --length;
+    return text.left(length);
+}
+
 QString uiFontFamily()
 {
     return QString::fromLatin1("Microsoft YaHei");

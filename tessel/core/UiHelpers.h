@@ -21,6 +21,10 @@ QPixmap loadPixmap(const QByteArray& name, int width, int height, Qt::Transforma
 // True when the host's current skin is dark; false without a skin.
 bool isDarkSkinActive();
 
+// `text` cut to at most `limit` UTF-16 code units, the rule for every title a page gives. A
+// surrogate pair at the cut is dropped whole: half a pair is no text at all.
+QString cutTitle(const QString& text, int limit);
+
 // The family of the add-in's own texts. A fresh copy on every call: Qt's font cache outlives the
 // module, so it must never hold a text that lives in the module's read-only data.
 QString uiFontFamily();

@@ -9,8 +9,8 @@
 #include "host/HostRegistry.h"
 #include "host/HostStyle.h"
 
+#include <QLoggingCategory>
 #include <QSettings>
-#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -18,24 +18,73 @@
 namespace tessel {
 
 namespace {
+Q_LOGGING_CATEGORY(lcSettings, "tessel.settings", QtWarningMsg)
+
 constexpr char settingsGroup[] = "tessel";
 
-// One settings name that QSettings cannot split or merge ("/" and "\\" separate groups).
-QString settingsName(const QString& text)
+// Why the store cannot keep `name` as a name of its own, or empty when it can. A separator would
+// make a sub-group that another group and key also reach, and text that is not valid UTF-16
+// has no faithful form in every store (a lone surrogate turns into another character).
+QString nameFault(const QString& name)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+    if (name.size() > settingsNameLimit)
+        return QStringLiteral("it is longer than %1 units").arg(settingsNameLimit);
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("it holds a group separator");
+        if (c.isNull())
+            return QStringLiteral("it holds a NUL");
+    }
+    if (!name.isValidUtf16())
+        return QStringLiteral("it is not valid UTF-16 text");
+    return QString();
 }
 
-std::unique_ptr<QSettings> openPageSettings(const QString& group)
+// Page text never reaches the log: only what was refused, its length and why.
+bool acceptedName(const char* what, const QString& name)
+{
+    const QString fault = nameFault(name);
+    if (!fault.isEmpty())
+        qCWarning(lcSettings).nospace().noquote()
+            << "refused a settings " << what << " of " << name.size() << " UTF-16 units: " << fault;
+    return fault.isEmpty();
+}
+
+bool acceptedNames(const QString& group, const QString& key)
+{
+    return acceptedName("group", group) && acceptedName("key", key);
+}
+
+std::unique_ptr<QSettings> openTesselGroup()
 {
     HostRegistry* registry = HostRegistry::instance();
     if (!registry)
         return nullptr;
     std::unique_ptr<QSettings> settings = registry->openPluginSettings();
     settings->beginGroup(QLatin1String(settingsGroup));
-    if (!group.isEmpty())
-        settings->beginGroup(settingsName(group));
     return settings;
+}
+
+void enterPageGroup(QSettings& settings, const QString& group)
+{
+    if (!group.isEmpty())
+        settings.beginGroup(group);
+}
+
+// A new key needs room both in its group and in the whole "tessel" group.
+bool roomForNewKey(int groupKeys, int tesselKeys)
+{
+    if (groupKeys >= settingsGroupKeyLimit) {
+        qCWarning(lcSettings) << "refused a new settings key: its group holds" << groupKeys
+                              << "keys";
+        return false;
+    }
+    if (tesselKeys >= settingsTesselKeyLimit) {
+        qCWarning(lcSettings) << "refused a new settings key: the tessel group holds" << tesselKeys
+                              << "keys";
+        return false;
+    }
+    return true;
 }
 
 // Page-given lengths are taken as they come, bounded to what a window can have.
@@ -80,19 +129,28 @@ void msgBox(int width, int height, const QString& title, const QString& content,
 
 int readRegInt(const QString& group, const QString& key, int defaultValue)
 {
-    std::unique_ptr<QSettings> settings = openPageSettings(group);
     // No value can live under an empty key.
-    if (!settings || key.isEmpty())
+    if (key.isEmpty() || !acceptedNames(group, key))
         return defaultValue;
-    return settings->value(settingsName(key), defaultValue).toInt();
+    std::unique_ptr<QSettings> settings = openTesselGroup();
+    if (!settings)
+        return defaultValue;
+    enterPageGroup(*settings, group);
+    return settings->value(key, defaultValue).toInt();
 }
 
 HostJsCallStatus writeRegInt(const QString& group, const QString& key, int value)
 {
-    if (key.isEmpty())
+    if (key.isEmpty() || !acceptedNames(group, key))
         return HostJsCallRefused;
-    if (std::unique_ptr<QSettings> settings = openPageSettings(group))
-        settings->setValue(settingsName(key), value);
+    std::unique_ptr<QSettings> settings = openTesselGroup();
+    if (!settings)
+        return HostJsCallHandled;
+    const int tesselKeys = settings->allKeys().size();
+    enterPageGroup(*settings, group);
+    if (!settings->contains(key) && !roomForNewKey(settings->childKeys().size(), tesselKeys))
+        return HostJsCallRefused;
+    settings->setValue(key, value);
     return HostJsCallHandled;
 }
 

@@ -17,11 +17,23 @@ QString getColor();
 void msgBox(int width, int height, const QString& title, const QString& content,
             const QString& buttonText);
 
+// Bounds on what pages can make the host store; no real page comes near them.
+// The longest group or key name, in UTF-16 code units.
+inline constexpr int settingsNameLimit = 256;
+// The most keys one group holds (the keys directly in "tessel" count as one group too).
+inline constexpr int settingsGroupKeyLimit = 1000;
+// The most keys the whole "tessel" group holds, every page group together.
+inline constexpr int settingsTesselKeyLimit = 2000;
+
 // Integer settings in the host's plug-in store under "tessel/<group>/<key>" ("tessel/<key>" for
-// an empty group). Each group and key is stored percent-encoded as one name, so that no text
-// reaches outside its place in the "tessel" group.
+// an empty group), group and key as plain QSettings names, so that other writers of the store
+// find them. A name the store cannot keep as itself is refused rather than merged with another:
+// one longer than settingsNameLimit, one holding '/', '\\' or NUL (it would name a sub-group),
+// one that is not valid UTF-16. Refusals are logged under "tessel.settings".
+// A refused name reads as the default.
 int readRegInt(const QString& group, const QString& key, int defaultValue);
-// Refuses an empty key.
+// Refuses an empty key, a refused name and a new key beyond settingsGroupKeyLimit or
+// settingsTesselKeyLimit; an existing key is always overwritten.
 HostJsCallStatus writeRegInt(const QString& group, const QString& key, int value);
 
 // Opens a web address that the host's URL check accepts in the system's browser.

@@ -38,6 +38,28 @@ QString queryPart(const char* key, const QString& value)
 {
     return QStringLiteral("&%1=%2").arg(QLatin1String(key), queryValue(value));
 }
+
+// '%' is encoded too, so that no text of the page is later taken for an escape.
+QLatin1String membershipQueryEscape(QChar c)
+{
+    switch (c.unicode()) {
+    case u'%':
+        return QLatin1String("%25");
+    case u'&':
+        return QLatin1String("%26");
+    case u'#':
+        return QLatin1String("%23");
+    case u'=':
+        return QLatin1String("%3D");
+    default:
+        return QLatin1String();
+    }
+}
+
+QString membershipPart(const char* key, const QString& value)
+{
+    return QStringLiteral("&%1=%2").arg(QLatin1String(key), membershipQueryValue(value));
+}
 } // namespace
 
 QString defaultPaymentPageBase()
@@ -84,13 +106,27 @@ QUrl feedbackPageUrl(const FeedbackDetails& details)
         QUrl::StrictMode);
 }
 
+QString membershipQueryValue(const QString& text)
+{
+    QString value;
+    value.reserve(text.size());
+    for (const QChar c : text) {
+        const QLatin1String escape = membershipQueryEscape(c);
+        if (escape.isEmpty())
+            value += c;
+        else
+            value += escape;
+    }
+    return value;
+}
+
 QString membershipPurchaseQuery(const QString& csource, const QString& position,
                                 const QString& payconfig, const QString& component)
 {
     const QString source = csource.isEmpty() ? QStringLiteral("pc_viparea") : csource;
     const QString config = payconfig.isEmpty() ? QStringLiteral("pc_vip") : payconfig;
-    return queryValue(source) + queryPart("position", position) + queryPart("payconfig", config) +
-           queryPart("component", component);
+    return membershipQueryValue(source) + membershipPart("position", position) +
+           membershipPart("payconfig", config) + membershipPart("component", component);
 }
 
 } // namespace tessel

@@ -29,7 +29,14 @@ struct FeedbackDetails
 
 QUrl paymentPageUrl(const QString& csource, const QString& position, const QString& payconfig);
 QUrl feedbackPageUrl(const FeedbackDetails& details);
-// The source followed by the "position", "payconfig" and "component" parts, values encoded.
+// A text as one value of the membership purchase query, in its own form but for the characters
+// that would end it or start another part: '&', '=', '#' and '%' are percent-encoded. So a page
+// cannot add or override a part, and spaces, '/', '+' and non-ASCII text reach the host as
+// they are.
+QString membershipQueryValue(const QString& text);
+
+// The source followed by the "position", "payconfig" and "component" parts, each value as
+// membershipQueryValue gives it.
 QString membershipPurchaseQuery(const QString& csource, const QString& position,
                                 const QString& payconfig, const QString& component);
 

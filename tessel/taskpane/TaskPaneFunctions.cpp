@@ -2,20 +2,9 @@
 
 #include "KTaskPaneManager.h"
 
-namespace tessel {
+#include "core/UiHelpers.h"
 
-QString cutTitle(const QString& title, int limit)
-{
-    if (limit <= 0)
-        return QString();
-    if (title.size() <= limit)
-        return title;
-    int length = limit;
-    // Half a pair would leave an unpaired surrogate, which is no text at all.
-    if (title.at(length - 1).isHighSurrogate() && title.at(length).isLowSurrogate())
-        --length;
-    return title.left(length);
-}
+namespace tessel {
 
 bool showTaskPane(QString url, QString title)
 {

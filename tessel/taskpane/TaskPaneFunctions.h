@@ -7,9 +7,6 @@ namespace tessel {
 // The longest title a task pane shows, in UTF-16 code units.
 inline constexpr int taskPaneTitleLimit = 8;
 
-// `title` cut to `limit` UTF-16 code units; a surrogate pair at the cut is dropped whole.
-QString cutTitle(const QString& title, int limit);
-
 // Shows `url` in the current main window's task pane under `title` (cut to 8 code units). False
 // only for an empty title; true also when no main window is current.
 bool showTaskPane(QString url, QString title);

@@ -31,8 +31,7 @@ bool showDialog(QString url, QString title, int width, int height, bool modal)
 {
     if (width <= 0 || height <= 0 || title.isEmpty())
         return false;
-    if (title.size() > maxTitleLength)
-        title.truncate(maxTitleLength);
+    title = cutTitle(title, maxTitleLength);
     const double s = scaleForDpi(1.0);
     const int dialogWidth = int(s * clampLength(width, minWidth, maxWidth));
     const int dialogHeight = int(s * clampLength(height, minHeight, maxHeight));

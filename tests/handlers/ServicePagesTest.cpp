@@ -34,12 +34,27 @@ Items queryItems(const QUrl& url)
     return QUrlQuery(url).queryItems(QUrl::FullyDecoded);
 }
 
-// The value as the page's text reaches its page: read up to its terminator, through UTF-8 (a
-// lone surrogate has no UTF-8 form).
-QString throughUtf8(const QString& text)
+// The page's text as a native function reads it: up to its terminator.
+QString untilNul(const QString& text)
 {
     const int end = text.indexOf(QChar(0));
-    return QString::fromUtf8((end < 0 ? text : text.left(end)).toUtf8());
+    return end < 0 ? text : text.left(end);
+}
+
+// The value as the page's text reaches its page: through UTF-8 (a lone surrogate has no UTF-8
+// form).
+QString throughUtf8(const QString& text)
+{
+    return QString::fromUtf8(untilNul(text).toUtf8());
+}
+
+// A membership query value with its four escapes undone, '%' last.
+QString withoutMembershipEscapes(QString value)
+{
+    return value.replace(QLatin1String("%26"), QLatin1String("&"))
+        .replace(QLatin1String("%23"), QLatin1String("#"))
+        .replace(QLatin1String("%3D"), QLatin1String("="))
+        .replace(QLatin1String("%25"), QLatin1String("%"));
 }
 
 class ApplicationName
@@ -111,6 +126,51 @@ TEST_F(HandlerTest, BuyPlimVipHandsTheMembershipQueryWithItsDefaults)
     EXPECT_EQ(accountService.purchases[1].query,
               QStringLiteral("c&position=&payconfig=pc&component=sx"));
 }
+
+// The membership query carries values in their own form; only what would end a value or
+// start another part of the query is percent-encoded.
+struct MembershipValue
+{
+    const char* name;
+    QString value;
+    QString carried;
+};
+
+const MembershipValue kMembershipValues[] = {
+    {"space", QStringLiteral("pc viparea"), QStringLiteral("pc viparea")},
+    {"slash", QStringLiteral("a/b"), QStringLiteral("a/b")},
+    {"plus", QStringLiteral("x+y"), QStringLiteral("x+y")},
+    {"non_ascii", QString::fromUtf8("\xe4\xbc\x9a\xe5\x91\x98 \xf0\x9f\x98\x80"),
+     QString::fromUtf8("\xe4\xbc\x9a\xe5\x91\x98 \xf0\x9f\x98\x80")},
+    {"json", QStringLiteral("{\"k\":[1,2]}"), QStringLiteral("{\"k\":[1,2]}")},
+    {"ampersand", QStringLiteral("a&component=evil"), QStringLiteral("a%26component%3Devil")},
+    {"hash", QStringLiteral("x#frag"), QStringLiteral("x%23frag")},
+    {"percent", QStringLiteral("100% %41"), QStringLiteral("100%25 %2541")},
+};
+
+void PrintTo(const MembershipValue& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MembershipQueryValue : public HandlerTest,
+                             public ::testing::WithParamInterface<MembershipValue>
+{};
+
+TEST_P(MembershipQueryValue, KeepsItsFormInEveryPlace)
+{
+    ApplicationName name(QStringLiteral("sx"));
+    const QString value = GetParam().value;
+    call("buyPlimVip", {FakeHost::str(value), FakeHost::str(value), FakeHost::str(value)});
+    ASSERT_EQ(accountService.purchases.size(), 1u);
+    const QString carried = GetParam().carried;
+    EXPECT_EQ(accountService.purchases.front().query,
+              carried + QStringLiteral("&position=") + carried + QStringLiteral("&payconfig=") +
+                  carried + QStringLiteral("&component=sx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MembershipQueryValue, ::testing::ValuesIn(kMembershipValues),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(HandlerTest, BuyPlimVipWithoutTheAccountServiceDoesNothing)
 {
@@ -232,11 +292,16 @@ TEST_P(HostileQueryValue, StaysOneValueOfTheMembershipQuery)
     call("buyPlimVip", {FakeHost::str(QStringLiteral("src")), FakeHost::str(GetParam().value),
                         FakeHost::str(QStringLiteral("cfg"))});
     ASSERT_EQ(accountService.purchases.size(), 1u);
-    const QUrlQuery query(accountService.purchases.front().query);
-    const Items items = query.queryItems(QUrl::FullyDecoded);
+    const QString text = accountService.purchases.front().query;
+    const Items items = QUrlQuery(text).queryItems(QUrl::FullyDecoded);
     ASSERT_EQ(items.size(), 4);
-    EXPECT_EQ(items[1], (QPair<QString, QString>("position", throughUtf8(GetParam().value))));
-    EXPECT_EQ(items[3].first, QStringLiteral("component"));
+    EXPECT_EQ(items[3],
+              (QPair<QString, QString>("component", QCoreApplication::applicationName())));
+    // The value travels in the page's own UTF-16, so it is compared before any UTF-8 decoding.
+    const QStringList parts = text.split(QLatin1Char('&'));
+    ASSERT_EQ(parts.size(), 4);
+    ASSERT_TRUE(parts[1].startsWith(QStringLiteral("position=")));
+    EXPECT_EQ(withoutMembershipEscapes(parts[1].mid(9)), untilNul(GetParam().value));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HostileQueryValue, ::testing::ValuesIn(kHostileValues),
@@ -288,6 +353,9 @@ TEST_F(HandlerTest, PagesCannotChangeThePageBases)
     call("writeRegInt", {FakeHost::str(QString()),
                          FakeHost::str(QStringLiteral("../tesselServicePages/paymentPageBase")),
                          FakeHost::num(5)});
+    // ".." is a plain name, not a way up.
+    call("writeRegInt", {FakeHost::str(QStringLiteral("..")),
+                         FakeHost::str(QStringLiteral("paymentPageBase")), FakeHost::num(5)});
     EXPECT_EQ(tessel::paymentPageBase(), tessel::defaultPaymentPageBase());
     std::unique_ptr<QSettings> store = settings.registry().openPluginSettings();
     EXPECT_EQ(store->childGroups(), QStringList({QStringLiteral("tessel")}));

@@ -10,6 +10,7 @@
 #include "browser/KBrowserErrorWidget.h"
 #include "browser/KBrowserLoadingWidget.h"
 #include "browser/KJSApiBrowserWidget.h"
+#include "core/UiHelpers.h"
 #include "taskpane/KTaskPaneCommand.h"
 #include "taskpane/KTaskPaneManager.h"
 #include "taskpane/KTaskPaneWidget.h"

@@ -38,6 +38,9 @@ void PrintTo(const ShowCase& value, std::ostream* out)
 const QString twentyChars = QStringLiteral("abcdefghijklmnopqrst");
 const QString megabyte(1 << 20, QChar(u'x'));
 const QString withNul = QString::fromUtf16(u"ab\0cd", 5);
+const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+const QString pairAtTheCut = QString(14, QChar(u'a')) + emoji;
+const QString pairBeforeTheCut = QString(13, QChar(u'a')) + emoji + QStringLiteral("z");
 
 // clang-format off
 const ShowCase showCases[] = {
@@ -55,6 +58,8 @@ const ShowCase showCases[] = {
     {"TitleCutAtFifteen", 500, 300, twentyChars, 1.0, true, {500, 300}, twentyChars.left(15)},
     {"MegabyteTitleCutAtFifteen", 500, 300, megabyte, 1.0, true, {500, 300}, megabyte.left(15)},
     {"TitleEndsAtANul", 500, 300, withNul, 1.0, true, {500, 300}, "ab"},
+    {"PairAtTheCutIsDroppedWhole", 500, 300, pairAtTheCut, 1.0, true, {500, 300}, pairAtTheCut.left(14)},
+    {"PairBeforeTheCutStays", 500, 300, pairBeforeTheCut, 1.0, true, {500, 300}, pairBeforeTheCut.left(15)},
 };
 // clang-format on
 
