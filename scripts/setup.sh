@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qtbase5-dev libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools
+  qtbase5-dev libxcb1-dev libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools
   libjsoncpp-dev libixion-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core

@@ -402,8 +402,8 @@ void SxHost::writeScreenshot()
     SxMainWindow* window = currentMainWindow();
     if (!window)
         return;
-    // The window renders itself, then the dialogs over it do, in their places: a screen grab
-    // would show translucent frameless windows black on an X server without a compositor.
+    // The window renders itself, then the dialogs over it do, in their places: the picture
+    // does not depend on what else the X server shows.
     QPixmap pixmap = window->grab();
     QPainter painter(&pixmap);
     const QPoint origin = window->geometry().topLeft();

@@ -12,6 +12,9 @@
 #include <QJsonObject>
 
 #include <QApplication>
+#include <QHash>
+#include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWebEngineView>
 
@@ -77,6 +80,14 @@ bool SxTestControl::run(const QString& command)
         reportTopLevels();
         return true;
     }
+    if (command == QLatin1String("front-pages")) {
+        reportFrontPages();
+        return true;
+    }
+    if (command == QLatin1String("dialog-geometry"))
+        return reportDialogGeometry();
+    if (command.startsWith(QLatin1String("grab-root ")))
+        return grabRootWindow(command.mid(int(qstrlen("grab-root "))).trimmed());
     if (command == QLatin1String("quit")) {
         QCoreApplication::quit();
         return true;
@@ -97,6 +108,68 @@ void SxTestControl::reportTopLevels()
                  qPrintable(visible.join(QLatin1Char(','))),
                  active ? active->metaObject()->className() : "none");
     std::fflush(stderr);
+}
+
+namespace {
+
+bool isWebDialog(const QWidget* widget)
+{
+    return qstrcmp(widget->metaObject()->className(), "tessel::KJSWebDialog") == 0;
+}
+
+// The add-in's page in front under `root`: the stack shows one of them, the others are hidden.
+QString frontPage(const QWidget* root)
+{
+    static const QHash<QByteArray, QString> pages{
+        {QByteArrayLiteral("tessel::KBrowserErrorWidget"), QStringLiteral("error")},
+        {QByteArrayLiteral("tessel::KBrowserLoadingWidget"), QStringLiteral("loading")},
+        {QByteArrayLiteral("tessel::KJSApiBrowserWidget"), QStringLiteral("browser")}};
+    if (root) {
+        for (const QWidget* widget : root->findChildren<QWidget*>()) {
+            const QString page = pages.value(widget->metaObject()->className());
+            if (!page.isEmpty() && widget->isVisible())
+                return page;
+        }
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+void SxTestControl::reportFrontPages()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    const QString pane = frontPage(window ? window->taskPaneContainer() : nullptr);
+    QStringList dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && isWebDialog(widget))
+            dialogs << frontPage(widget);
+    }
+    dialogs.sort();
+    std::fprintf(stderr, "sx-control: front-pages pane %s dialogs [%s]\n", qPrintable(pane),
+                 qPrintable(dialogs.join(QLatin1Char(','))));
+    std::fflush(stderr);
+}
+
+bool SxTestControl::reportDialogGeometry()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !isWebDialog(widget))
+            continue;
+        const QRect frame = widget->frameGeometry();
+        std::fprintf(stderr, "sx-control: dialog-geometry %d %d %d %d\n", frame.x(), frame.y(),
+                     frame.width(), frame.height());
+        std::fflush(stderr);
+        return true;
+    }
+    return false;
+}
+
+bool SxTestControl::grabRootWindow(const QString& path)
+{
+    // The X server's own picture of the screen, as a person sees it: no widget paints it.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && !path.isEmpty() && screen->grabWindow(0).save(path, "PNG");
 }
 
 bool SxTestControl::killPaneRenderer()

@@ -18,6 +18,15 @@ using statuspage::scaled;
 namespace {
 constexpr int imageSize = 80;
 const QColor defaultReloadColor(73, 143, 242, 216);
+
+// The application's default font at the screen's scale: the theme's fonts come scaled, and a
+// fallback that is not would leave the link at one size while the text around it grows.
+QFont scaledDefaultFont()
+{
+    QFont font;
+    font.setPixelSize(qMax(1, int(scaleForDpi(QFontInfo(font).pixelSize()))));
+    return font;
+}
 } // namespace
 
 KBrowserErrorWidget::KBrowserErrorWidget(QWidget* parent)
@@ -72,8 +81,8 @@ QString KBrowserErrorWidget::reloadLinkHtml() const
     const QString className = browsertheme::skinClassName(this);
     // The font's actual pixel size: a font given in points (or the default font) has no pixel
     // size of its own, and "-1px" would not be a size at all.
-    const QFont font =
-        HostDrawHelper::themeFontWithDpi(className, HostDrawHelper::textProperty(), QFont());
+    const QFont font = HostDrawHelper::themeFontWithDpi(className, HostDrawHelper::textProperty(),
+                                                        scaledDefaultFont());
     const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const QColor color =
         HostDrawHelper::themeColor(className, QStringLiteral("reload-text"), defaultReloadColor);

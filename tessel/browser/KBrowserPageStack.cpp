@@ -47,6 +47,7 @@ KBrowserPageStack::~KBrowserPageStack()
 void KBrowserPageStack::setUrl(const QString& url)
 {
     m_url = url;
+    m_urlGiven = true;
     m_loadFailed = false;
     m_crashErrorShown = false;
     m_renderTerminated = false;
@@ -85,8 +86,26 @@ QTimer* KBrowserPageStack::reloadTimer() const
     return m_reloadTimer.data();
 }
 
+bool KBrowserPageStack::hasNothingToLoad() const
+{
+    return m_url.trimmed().isEmpty();
+}
+
+void KBrowserPageStack::failWithNothingToLoad()
+{
+    // No load will ever finish or fail: the stack ends on the failure page by itself, and a
+    // page that was shown before does not live on behind it.
+    destroyBrowserWidget();
+    stopLoadingWidget();
+    onLoadError();
+}
+
 void KBrowserPageStack::load()
 {
+    if (hasNothingToLoad()) {
+        failWithNothingToLoad();
+        return;
+    }
     ensureBrowserWidget();
     if (!m_browserWidget)
         return;
@@ -186,7 +205,11 @@ void KBrowserPageStack::postLoadError(const char* kind) const
 
 void KBrowserPageStack::onDelayLoadBrowserWidget()
 {
-    if (m_browserWidget)
+    if (!m_browserWidget)
+        return;
+    if (hasNothingToLoad())
+        failWithNothingToLoad();
+    else
         m_browserWidget->loadUrl(m_url);
 }
 

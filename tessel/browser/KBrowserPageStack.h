@@ -34,7 +34,10 @@ public:
     ~KBrowserPageStack() override;
 
     QString url() const { return m_url; }
-    // Loads `url` afresh, clearing the failure state; the crash count stays.
+    // False until the first setUrl, also when that URL is empty.
+    bool hasUrl() const { return m_urlGiven; }
+    // Loads `url` afresh, clearing the failure state; the crash count stays. A URL with nothing
+    // to load (empty or blank) ends on the failure page at once, as a failed load does.
     void setUrl(const QString& url);
     // Tears the browser down and shows the failure page, as after a load error.
     void failOnBrowserClose();
@@ -64,6 +67,8 @@ public slots:
 
 private:
     void load();
+    bool hasNothingToLoad() const;
+    void failWithNothingToLoad();
     void ensureBrowserWidget();
     void showLoadingWidget();
     void stopLoadingWidget();
@@ -82,6 +87,7 @@ private:
     QPointer<KBrowserErrorWidget> m_errorWidget;
     QPointer<QTimer> m_reloadTimer;
     QString m_url;
+    bool m_urlGiven = false;
     bool m_loadFailed = false;
     bool m_crashErrorShown = false;
     int m_renderCrashCount = 0;

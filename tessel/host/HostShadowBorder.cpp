@@ -1,10 +1,13 @@
 #include "HostShadowBorder.h"
 
+#include "HostCompositor.h"
+
 #include <QEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QWindow>
 
 namespace {
@@ -76,12 +79,29 @@ void HostShadowBorder::followTarget()
         m_target && m_target->isVisible() && !m_target->isMinimized() && m_shadowWidth > 0;
     if (!shown) {
         hide();
+        m_composited.reset();
         return;
     }
     const int w = m_shadowWidth;
     setGeometry(m_target->frameGeometry().adjusted(-w, -w, w, w));
-    if (!isVisible())
+    fitMaskToRing();
+    if (isVisible())
+        return;
+    // Without a compositor a see-through window reaches the screen black: no shadow at all then.
+    // Asked once each time the target comes up, not at every move.
+    if (!m_composited)
+        m_composited = HostCompositor::isRunning();
+    if (*m_composited)
         show();
+}
+
+void HostShadowBorder::fitMaskToRing()
+{
+    // The window lies over its target: only the ring may belong to it, whatever it paints.
+    const int w = m_shadowWidth;
+    const QRegion ring = QRegion(rect()).subtracted(QRegion(rect().adjusted(w, w, -w, -w)));
+    if (mask() != ring)
+        setMask(ring);
 }
 
 void HostShadowBorder::paintEvent(QPaintEvent*)

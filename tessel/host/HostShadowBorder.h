@@ -5,8 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 // A drop shadow around a frameless window: a see-through window of its own that follows the
 // target's place, size and visibility and paints a fading ring `shadowWidth` wide around it.
+// The window is masked to that ring, so it never covers the target, and it stays hidden where
+// no compositor runs (see-through windows would be black there).
 // A resizable border lets the user resize the target by dragging the ring; otherwise the ring
 // takes no input at all.
 class SXSDK_EXPORT HostShadowBorder : public QWidget
@@ -28,9 +32,12 @@ protected:
 
 private:
     void followTarget();
+    void fitMaskToRing();
     Qt::Edges edgesAt(const QPoint& pos) const;
 
     QPointer<QWidget> m_target;
     const bool m_resizable;
     const int m_shadowWidth;
+    // Whether a compositor ran when the target last came up; unknown while it is hidden.
+    std::optional<bool> m_composited;
 };

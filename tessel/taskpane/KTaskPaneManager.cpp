@@ -88,7 +88,8 @@ void KTaskPaneManager::updateTitle(HostMainWindow* mainWindow, KTaskPaneCommand*
 void KTaskPaneManager::updateUrl(KTaskPaneCommand* command, const QString& url)
 {
     KTaskPaneWidget* widget = command->taskPaneWidget();
-    if (!widget || widget->url() == url)
+    // A new pane loads whatever it is given, an empty URL too (it ends on the failure page).
+    if (!widget || (widget->hasUrl() && widget->url() == url))
         return;
     widget->setUrl(url);
 }

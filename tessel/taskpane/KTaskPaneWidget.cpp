@@ -29,6 +29,11 @@ QString KTaskPaneWidget::url() const
     return m_pages ? m_pages->url() : QString();
 }
 
+bool KTaskPaneWidget::hasUrl() const
+{
+    return m_pages && m_pages->hasUrl();
+}
+
 void KTaskPaneWidget::setUrl(const QString& url)
 {
     if (m_pages)

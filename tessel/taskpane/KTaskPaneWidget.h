@@ -28,7 +28,10 @@ public:
     ~KTaskPaneWidget() override;
 
     QString url() const;
-    // Loads `url` afresh, clearing the failure state; the crash count stays.
+    // False until the first setUrl, also when that URL is empty.
+    bool hasUrl() const;
+    // Loads `url` afresh, clearing the failure state; the crash count stays. A URL with nothing
+    // to load ends on the failure page.
     void setUrl(const QString& url);
 
     bool isLoadFailed() const;

@@ -189,6 +189,24 @@ TEST_F(StatusWidgetsFixture, ReloadLinkFollowsTheExactTemplate)
     EXPECT_GT(match.captured(1).toInt(), 0);
 }
 
+int reloadLinkPixelSize(const KBrowserErrorWidget& page)
+{
+    static const QRegularExpression size(QStringLiteral("font-size:(\\d+)px;"));
+    return size.match(page.reloadLinkHtml()).captured(1).toInt();
+}
+
+TEST_F(StatusWidgetsFixture, ReloadLinkWithoutAThemeFontGrowsWithTheScaleLikeTheText)
+{
+    KBrowserErrorWidget page;
+    HostDrawHelper::setThemeClassName(&page, QStringLiteral("TaskPaneErrorWidget"));
+    const int atOne = reloadLinkPixelSize(page);
+    ASSERT_GT(atOne, 0);
+    for (const double scale : {1.25, 1.5, 2.0}) {
+        HostStyle::setScaleFactor(scale);
+        EXPECT_EQ(reloadLinkPixelSize(page), int(scale * atOne)) << "at " << scale * 100 << " %";
+    }
+}
+
 class ThemedStatusWidgets : public StatusWidgetsFixture
 {
 protected:

@@ -181,6 +181,20 @@ QStringList SxProcess::topLevels()
         .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+QString SxProcess::report(const QString& command)
+{
+    const int from = m_lines.size();
+    m_process.write((command + QLatin1Char('\n')).toUtf8());
+    m_process.waitForBytesWritten(5000);
+    const QString prefix = QStringLiteral("sx-control: ") + command + QLatin1Char(' ');
+    const int index = waitForLine(prefix, from, 20000);
+    if (index < 0)
+        return QString();
+    const QString line = m_lines[index];
+    const QString answer = line.mid(line.indexOf(prefix) + prefix.size());
+    return answer == QLatin1String("failed") ? QString() : answer;
+}
+
 int SxProcess::quit()
 {
     if (m_process.state() == QProcess::NotRunning)

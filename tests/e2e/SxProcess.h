@@ -37,6 +37,9 @@ public:
     QJsonObject controlObject(const QString& command);
     // The visible top-level windows' class names, as sx lists them.
     QStringList topLevels();
+    // Sends a control command that reports, and answers its report line without the
+    // "sx-control: <command> " before it; empty when none came.
+    QString report(const QString& command);
     // Quits through the control channel; sx's exit code, or -1 when it had to be killed.
     int quit();
 

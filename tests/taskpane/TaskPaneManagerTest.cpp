@@ -215,13 +215,21 @@ TEST_F(TaskPaneManagerTest, HandsUrlsToThePaneAsTheyAre)
     }
 }
 
-TEST_F(TaskPaneManagerTest, AnEmptyUrlOnTheFirstCallLoadsNothing)
+TEST_F(TaskPaneManagerTest, AnEmptyUrlOnTheFirstCallEndsOnTheFailurePageAndLoadsNothing)
 {
     HostMainWindow* window = openWindow();
     EXPECT_TRUE(show(QString(), kTitle).boolean());
     ASSERT_NE(paneOf(window), nullptr);
-    EXPECT_EQ(contentOf(window)->currentPage(), nullptr);
-    EXPECT_EQ(backend.createdCount(), 0);
+    EXPECT_EQ(contentOf(window)->currentPage(), contentOf(window)->errorWidget());
+    ASSERT_EQ(usageEvents.events.size(), 1u);
+    EXPECT_EQ(usageEvents.events[0].name, QStringLiteral("vas_taskpane_loaderro"));
+    EXPECT_EQ(usageEvents.events[0].parameters.value(QStringLiteral("data1")),
+              QStringLiteral("load_erro"));
+    EXPECT_EQ(loadCount(), 0);
+
+    // The same empty URL again changes nothing, as any repeated URL does.
+    show(QString(), kTitle);
+    EXPECT_EQ(usageEvents.events.size(), 1u);
 }
 
 TEST_F(TaskPaneManagerTest, CreatesThePaneInTheContainerAndBringsItUp)

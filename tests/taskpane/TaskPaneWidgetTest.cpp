@@ -37,6 +37,8 @@ enum class Step
     SetUrl,
     SetOtherUrl,
     SetFileUrl,
+    SetEmptyUrl,
+    SetBlankUrl, // only white space
     Finish,
     Error,
     Crash,
@@ -141,6 +143,12 @@ protected:
             return;
         case Step::SetFileUrl:
             pane->setUrl(kFileUrl);
+            return;
+        case Step::SetEmptyUrl:
+            pane->setUrl(QString());
+            return;
+        case Step::SetBlankUrl:
+            pane->setUrl(QStringLiteral(" \t\n"));
             return;
         case Step::Retry:
             activateReloadLink();
@@ -504,6 +512,66 @@ const StateCase kStateCases[] = {
      1,
      false,
      false},
+    {"AnEmptyUrlEndsOnTheFailurePageAtOnce",
+     {S::SetEmptyUrl},
+     {P::Error},
+     true,
+     false,
+     0,
+     false,
+     {"load_erro"},
+     {},
+     0,
+     false,
+     false},
+    {"ABlankUrlEndsOnTheFailurePageAtOnce",
+     {S::SetBlankUrl},
+     {P::Error},
+     true,
+     false,
+     0,
+     false,
+     {"load_erro"},
+     {},
+     0,
+     false,
+     false},
+    {"RetryOfAnEmptyUrlFailsAgainAfterTheDelay",
+     {S::SetEmptyUrl, S::Retry, S::FireTimer, S::Flush},
+     {P::Error, P::Loading, P::Error, P::Error},
+     true,
+     false,
+     0,
+     false,
+     {"load_erro", "load_erro"},
+     {},
+     0,
+     false,
+     false},
+    {"AnEmptyUrlAfterAPageEndsOnTheFailurePage",
+     {S::SetUrl, S::Finish, S::SetEmptyUrl, S::Flush},
+     {P::Loading, P::Browser, P::Error, P::Error},
+     true,
+     false,
+     0,
+     false,
+     {"load_erro"},
+     {kUrl},
+     1,
+     false,
+     false},
+    {"ANewUrlAfterAnEmptyOneLoads",
+     {S::SetEmptyUrl, S::SetUrl, S::Finish},
+     {P::Error, P::Loading, P::Browser},
+     false,
+     false,
+     0,
+     false,
+     {"load_erro"},
+     {kUrl},
+     1,
+     false,
+     false},
     {"ANewUrlAfterACloseLoadsInANewBrowser",
      {S::SetUrl, S::Finish, S::Close, S::Flush, S::SetOtherUrl, S::Finish},
      {P::Loading, P::Browser, P::Error, P::Error, P::Loading, P::Browser},
@@ -597,7 +665,7 @@ TEST_F(TaskPaneWidgetTest, TakesAnyUrlTextAsItIs)
     const struct
     {
         QString url;
-        bool loaded; // an empty URL gives the browser nothing to load
+        bool loaded; // an empty URL gives the browser nothing to load: the failure page
     } cases[] = {{QString(), false},
                  {QStringLiteral("not a url"), true},
                  {QStringLiteral("javascript:alert(1)"), true},
@@ -608,12 +676,23 @@ TEST_F(TaskPaneWidgetTest, TakesAnyUrlTextAsItIs)
         const std::size_t loadsBefore = loads().size();
         pane->setUrl(c.url);
         EXPECT_EQ(pane->url(), c.url);
-        EXPECT_EQ(currentPage(), Page::Loading);
+        EXPECT_EQ(currentPage(), c.loaded ? Page::Loading : Page::Error);
         ASSERT_EQ(loads().size(), loadsBefore + (c.loaded ? 1 : 0));
         if (c.loaded) {
             EXPECT_EQ(loads().back(), c.url);
         }
     }
+}
+
+TEST_F(TaskPaneWidgetTest, AnEmptyUrlTakesDownThePageShownBefore)
+{
+    pane->setUrl(kUrl);
+    currentView()->finishLoad();
+    ASSERT_EQ(backend.liveViewCount(), 1);
+    pane->setUrl(QString());
+    flushDeferredDeletes();
+    EXPECT_EQ(pane->browserWidget(), nullptr);
+    EXPECT_EQ(backend.liveViewCount(), 0) << "the last page lives on behind the failure page";
 }
 
 TEST_F(TaskPaneWidgetTest, HostDeletingThePaneWhileTheReloadIsPendingEndsTheReload)

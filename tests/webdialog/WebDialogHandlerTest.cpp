@@ -157,15 +157,16 @@ TEST_F(DialogHandler, UrlsAreTakenAsGivenUpToANul)
         ASSERT_EQ(dialogHandler()->dialogs().size(), 1);
         KJSWebDialog* dialog = dialogHandler()->dialogs().front();
         EXPECT_EQ(dialog->url(), loaded[i]);
-        EXPECT_EQ(dialog->currentPage(), KJSWebDialog::Page::Loading);
+        EXPECT_EQ(dialog->currentPage(),
+                  loaded[i].isEmpty() ? KJSWebDialog::Page::Error : KJSWebDialog::Page::Loading);
         dialog->onClose();
         flushDeferredDeletes();
     }
-    // An empty URL makes a browser but gives it nothing to load.
+    // An empty URL has nothing to load: no browser for it, the failure page instead.
     ASSERT_EQ(backend.loadLog().size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(backend.loadLog()[i].second, loaded[i]);
-    EXPECT_EQ(backend.createdCount(), 4);
+    EXPECT_EQ(backend.createdCount(), 3);
 }
 
 TEST_F(DialogHandler, DialogsBelongToTheCurrentMainWindowOrToNobody)

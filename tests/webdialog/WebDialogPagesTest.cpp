@@ -154,6 +154,8 @@ TEST_P(DialogPages, StepsLeadToTheExpectedPage)
 
 const char* const web = "https://example.test/app";
 const char* const local = "file:///tmp/app/index.html";
+const char* const empty = "";
+const char* const blank = "  \t ";
 
 // clang-format off
 const PageCase pageCases[] = {
@@ -199,6 +201,12 @@ const PageCase pageCases[] = {
      Page::Browser, false, false, false, 0, {}, 1, false, false},
     {"NotificationsBeforeTheFirstFinishAreDropped", web, {Step::Error, Step::Crash, Step::Close},
      Page::Loading, false, false, false, 0, {}, 1, false, true},
+    {"AnEmptyUrlEndsOnTheFailurePage", empty, {},
+     Page::Error, true, false, false, 0, {"load_erro"}, 0, false, false},
+    {"ABlankUrlEndsOnTheFailurePage", blank, {},
+     Page::Error, true, false, false, 0, {"load_erro"}, 0, false, false},
+    {"RetryOfAnEmptyUrlFailsAgainAfterTheDelay", empty, {Step::Retry, Step::FireReload},
+     Page::Error, true, false, false, 0, {"load_erro", "load_erro"}, 0, false, false},
 };
 // clang-format on
 

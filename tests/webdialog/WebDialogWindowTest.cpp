@@ -151,6 +151,14 @@ TEST_F(DialogWindow, ShadowSurroundsTheShownDialogAndTakesNoInput)
     EXPECT_EQ(shadow->geometry(), dialog->frameGeometry().adjusted(-26, -26, 26, 26));
     dialog->move(dialog->pos() + QPoint(15, 5));
     EXPECT_EQ(shadow->geometry(), dialog->frameGeometry().adjusted(-26, -26, 26, 26));
+    // Only the ring belongs to the shadow's window: the dialog inside it stays uncovered.
+    const QRegion ring =
+        QRegion(shadow->rect()).subtracted(QRegion(shadow->rect().adjusted(26, 26, -26, -26)));
+    EXPECT_EQ(shadow->mask(), ring);
+    dialog->resize(dialog->size() + QSize(40, 20));
+    EXPECT_EQ(shadow->mask(), QRegion(shadow->rect()).subtracted(
+                                  QRegion(shadow->rect().adjusted(26, 26, -26, -26))));
+    EXPECT_FALSE(shadow->mask().contains(shadow->mapFromGlobal(dialog->geometry().center())));
     dialog->hide();
     EXPECT_FALSE(shadow->isVisible());
     dialog->onClose();

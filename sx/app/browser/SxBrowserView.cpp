@@ -11,6 +11,11 @@
 
 Q_LOGGING_CATEGORY(lcSxBrowser, "sx.browser", QtInfoMsg)
 
+namespace {
+// Chromium's net::ERR_INVALID_URL.
+constexpr qint64 invalidUrlError = -300;
+} // namespace
+
 SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
                              LoadObserver observer)
     : HostBrowserView(id, request.handler)
@@ -62,8 +67,32 @@ QWidget* SxBrowserView::widget() const
 
 void SxBrowserView::load(const QString& url)
 {
-    if (m_page)
-        m_page->load(QUrl::fromUserInput(url));
+    if (!m_page)
+        return;
+    ++m_loadSerial;
+    const QUrl target = QUrl::fromUserInput(url);
+    if (target.isEmpty() || !target.isValid()) {
+        // Chromium would take an empty URL for a blank page that loaded fine: the text names
+        // nothing to load, so it fails as a navigation does, after this call has returned.
+        const int serial = m_loadSerial;
+        QTimer::singleShot(0, this, [this, serial, url] {
+            if (serial == m_loadSerial)
+                reportUnparsableUrl(url);
+        });
+        return;
+    }
+    m_page->load(target);
+}
+
+void SxBrowserView::reportUnparsableUrl(const QString& text)
+{
+    qCInfo(lcSxBrowser).noquote() << "view" << id() << "load failed" << text << "(not a URL)";
+    if (m_observer)
+        m_observer(m_view, false);
+    QPointer<SxBrowserView> self(this);
+    reportLoadFinished();
+    if (self)
+        reportLoadError(invalidUrlError, 0, tr("The address is not a URL."), text);
 }
 
 QString SxBrowserView::url() const

@@ -36,8 +36,12 @@ public:
 
 private:
     void onLoadFinished(bool ok);
+    // A text that names no URL fails like a navigation: finished, then the error.
+    void reportUnparsableUrl(const QString& text);
 
     QPointer<QWebEngineView> m_view;
     QPointer<SxWebPage> m_page;
     LoadObserver m_observer;
+    // Counts load requests, so a failure reported late belongs to the latest one only.
+    int m_loadSerial = 0;
 };

@@ -1,0 +1,112 @@
+// What panes and dialogs end on when there is nothing to load, and what a web dialog looks like
+// on the real screen of an X server without a compositor (read from the root window).
+
+#include "SxProcess.h"
+
+#include <QColor>
+#include <QImage>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int loadErrorCount(const SxProcess& sx, const QString& name)
+{
+    int count = 0;
+    for (const QString& line : sx.usageEvents()) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (event.value(QStringLiteral("event")).toString() == name &&
+            event.value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("data1"))
+                    .toString() == QLatin1String("load_erro"))
+            ++count;
+    }
+    return count;
+}
+
+// Asks until sx reports `wanted` for its front pages (or ten seconds passed); the last answer.
+QString frontPagesReaching(SxProcess& sx, const QString& wanted)
+{
+    QString answer;
+    for (int attempt = 0; attempt < 50 && answer != wanted; ++attempt) {
+        if (attempt > 0)
+            sx.waitForLine(QStringLiteral("never printed"), 0, 200);
+        answer = sx.report(QStringLiteral("front-pages"));
+    }
+    return answer;
+}
+
+int loadErrorCountReaching(SxProcess& sx, const QString& name, int wanted)
+{
+    int count = loadErrorCount(sx, name);
+    for (int attempt = 0; attempt < 100 && count < wanted; ++attempt) {
+        sx.waitForLine(QStringLiteral("never printed"), 0, 100);
+        count = loadErrorCount(sx, name);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Views, NothingToLoadAndNoUrlAtAllEndOnTheFailurePageWithTheLoadErrorEvent)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({SxProcess::pageUrl(QStringLiteral("empty-views.html"))}));
+    const QJsonObject opened = sx.waitForReport(QStringLiteral("views-opened"));
+    ASSERT_TRUE(opened.value(QStringLiteral("hasExtension")).toBool()) << sx.log().toStdString();
+    EXPECT_TRUE(opened.value(QStringLiteral("pane")).toBool());
+    EXPECT_TRUE(opened.value(QStringLiteral("dialog")).toBool());
+    EXPECT_EQ(frontPagesReaching(sx, QStringLiteral("pane error dialogs [error]")).toStdString(),
+              "pane error dialogs [error]");
+    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"), 1), 1);
+    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_popups_loaderro"), 1), 1);
+
+    // Chromium would load "not a url at all" as an empty URL, a blank page that loaded fine.
+    ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("views-not-urls")).contains(QStringLiteral("timeout")));
+    EXPECT_GE(sx.waitForLine(QStringLiteral("load failed not a url at all (not a URL)")), 0);
+    EXPECT_EQ(
+        frontPagesReaching(sx, QStringLiteral("pane error dialogs [error,error]")).toStdString(),
+        "pane error dialogs [error,error]");
+    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"), 2), 2);
+    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_popups_loaderro"), 2), 2);
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST(Views, AWebDialogShowsItsPageOnTheScreenOfAnXServerWithoutCompositor)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start(
+        {QStringLiteral("--open-dialog"), SxProcess::pageUrl(QStringLiteral("colour.html"))}));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("colour-loaded")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    const QStringList geometry =
+        sx.report(QStringLiteral("dialog-geometry")).split(QLatin1Char(' '));
+    ASSERT_EQ(geometry.size(), 4) << sx.log().toStdString();
+    const QRect dialog(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(),
+                       geometry[3].toInt());
+    // The page fills the dialog below its title bar; the title bar is the dialog's white.
+    const QPoint page(dialog.center().x(), dialog.top() + dialog.height() * 2 / 3);
+    const QPoint titleBar(dialog.center().x(), dialog.top() + 8);
+    const QColor pageColour(0x20, 0xA0, 0x40);
+
+    const QString path = sx.writeFile(QStringLiteral("root.png"), QByteArray());
+    QImage root;
+    // The page paints some time after it loaded: asks until it is on the screen.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (attempt > 0)
+            sx.waitForLine(QStringLiteral("never printed"), 0, 200);
+        ASSERT_TRUE(sx.control(QStringLiteral("grab-root ") + path));
+        ASSERT_TRUE(root.load(path));
+        if (root.pixelColor(page) == pageColour)
+            break;
+    }
+    ASSERT_TRUE(root.rect().contains(dialog)) << "the dialog lies off the screen";
+    EXPECT_EQ(root.pixelColor(page).name().toStdString(), pageColour.name().toStdString());
+    EXPECT_EQ(root.pixelColor(titleBar).name().toStdString(), "#ffffff");
+    EXPECT_EQ(sx.quit(), 0);
+}
