@@ -19,11 +19,11 @@ void msgBox(int width, int height, const QString& title, const QString& content,
 
 // Bounds on what pages can make the host store; no real page comes near them.
 // The longest group or key name, in UTF-16 code units.
-inline constexpr int settingsNameLimit = 256;
+inline constexpr int settingsNameLimit = 128;
 // The most keys one group holds (the keys directly in "tessel" count as one group too).
-inline constexpr int settingsGroupKeyLimit = 1000;
+inline constexpr int settingsGroupKeyLimit = 500;
 // The most keys the whole "tessel" group holds, every page group together.
-inline constexpr int settingsTesselKeyLimit = 2000;
+inline constexpr int settingsTesselKeyLimit = 1000;
 
 // Integer settings in the host's plug-in store under "tessel/<group>/<key>" ("tessel/<key>" for
 // an empty group), group and key as plain QSettings names, so that other writers of the store
