@@ -32,7 +32,7 @@ export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-$flags}"
 
 args=(--settings-dir "$root/build/demo/settings"
       --usage-log "$root/build/demo/usage-events.log"
-      --skin "$skin"
+      --skin "$skin" --console
       --open-pane "$root/examples/miniprogram/index.html" --pane-title "Sample")
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

@@ -51,13 +51,16 @@ struct Parser
     QCommandLineOption devtoolsPort{QStringLiteral("devtools-port"),
                                     tr("Serves Chromium's remote debugging on 127.0.0.1 port N."),
                                     QStringLiteral("N")};
+    QCommandLineOption console{
+        QStringLiteral("console"),
+        tr("Prints the pages' console messages on standard error, with level, page and line.")};
 
     Parser()
     {
         parser.setApplicationDescription(
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
         parser.addOptions({help, profile, usageLog, settingsDir, workbook, skin, scale, openPane,
-                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort});
+                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort, console});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
@@ -135,6 +138,7 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
             return std::nullopt;
         }
     }
+    options.console = p.parser.isSet(p.console);
     const QStringList positional = p.parser.positionalArguments();
     if (positional.size() > 1) {
         *message = tr("only one START-PAGE may be given");

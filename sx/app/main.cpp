@@ -3,6 +3,7 @@
 #include "SxHost.h"
 #include "SxOptions.h"
 #include "SxProfile.h"
+#include "js/SxWebPage.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     if (options->devtoolsPort > 0)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
                 QByteArray("127.0.0.1:") + QByteArray::number(options->devtoolsPort));
+    SxWebPage::setConsolePrinted(options->console);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     QApplication::setApplicationDisplayName(QStringLiteral("sx"));

@@ -13,6 +13,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcSxPage, "sx.page", QtWarningMsg)
 
 namespace {
@@ -83,6 +85,33 @@ protected:
 private:
     std::function<void(const QUrl&)> m_handler;
 };
+
+bool consolePrinted = false;
+
+const char* levelName(QWebEnginePage::JavaScriptConsoleMessageLevel level)
+{
+    switch (level) {
+    case QWebEnginePage::InfoMessageLevel:
+        return "info";
+    case QWebEnginePage::WarningMessageLevel:
+        return "warning";
+    case QWebEnginePage::ErrorMessageLevel:
+        return "error";
+    }
+    return "info";
+}
+
+// "console warning file:///p/index.html:12: text": one line a message, as a terminal shows it.
+void printConsoleMessage(QWebEnginePage::JavaScriptConsoleMessageLevel level,
+                         const QString& message, int lineNumber, const QString& sourceId)
+{
+    const QString line = QStringLiteral("console %1 %2:%3: %4\n")
+                             .arg(QLatin1String(levelName(level)), sourceId)
+                             .arg(lineNumber)
+                             .arg(message);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 } // namespace
 
@@ -203,11 +232,18 @@ QString SxWebPage::openDocument(const QUrl& origin)
     return QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact));
 }
 
+void SxWebPage::setConsolePrinted(bool printed)
+{
+    consolePrinted = printed;
+}
+
 void SxWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                          const QString& message, int lineNumber,
                                          const QString& sourceId)
 {
     qCDebug(lcSxPage).noquote() << "console" << int(level) << sourceId << lineNumber << message;
+    if (consolePrinted)
+        printConsoleMessage(level, message, lineNumber, sourceId);
 }
 
 bool SxWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)

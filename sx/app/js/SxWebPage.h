@@ -41,6 +41,9 @@ public:
     // Deletes the page once no request of its own is running.
     void retire();
 
+    // Whether every page's console messages go to standard error (sx --console).
+    static void setConsolePrinted(bool printed);
+
     // Answers one bridge request (the prompt's text); public for the benchmarks' raw transport.
     QString answerRequest(const QString& request);
 
