@@ -1,5 +1,7 @@
 #include "SxHost.h"
 
+#include "browser/SxPageReloader.h"
+
 #include "SxApplication.h"
 #include "SxMainWindow.h"
 #include "SxTestControl.h"
@@ -206,6 +208,11 @@ void SxHost::uninstallServices()
 
 bool SxHost::start(QString* error)
 {
+    m_pageReloader = std::make_unique<SxPageReloader>();
+    if (!m_options.watchFolder.isEmpty() && !m_pageReloader->watch(m_options.watchFolder)) {
+        *error = tr("--watch takes a folder: %1").arg(m_options.watchFolder);
+        return false;
+    }
     installServices();
     m_started = true;
     applyPalette();

@@ -24,6 +24,7 @@ class SxBrowserBackend;
 class SxBrowsersGroup;
 class SxJsCore;
 class SxMainWindow;
+class SxPageReloader;
 class SxProductInfo;
 class SxUsageLog;
 namespace sx {
@@ -64,6 +65,7 @@ public:
     sx::IxionFormulaEngine& formulaEngine() { return *m_formulaEngine; }
     SxBrowsersGroup* startGroup() const { return m_startGroup; }
     const SxModule& module() const { return m_module; }
+    SxPageReloader& pageReloader() { return *m_pageReloader; }
 
 signals:
     // Every browser view's load end (the add-in's panes and dialogs).
@@ -86,6 +88,7 @@ private:
     SxOptions m_options;
     SxProfile m_profile;
     SxModule m_module;
+    std::unique_ptr<SxPageReloader> m_pageReloader;
     std::unique_ptr<HostRuntime> m_runtime;
     std::unique_ptr<HostSkin> m_skin;
     std::unique_ptr<HostTranslators> m_translators;

@@ -1,5 +1,7 @@
 #include "SxMainWindow.h"
 
+#include "browser/SxPageReloader.h"
+
 #include "SxHost.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxWebPage.h"
@@ -104,6 +106,12 @@ void SxMainWindow::buildMenus()
     connect(&m_host.skin(), &HostSkin::skinChanged, this,
             [this, light, dark] { (m_host.skin().isDarkSkin() ? dark : light)->setChecked(true); });
     view->addSeparator();
+    QAction* reload = view->addAction(tr("Re&load Page"));
+    // The keys are sx's everywhere, dialogs included (SxPageReloader takes them); the menu only
+    // shows them.
+    reload->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    reload->setShortcutContext(Qt::WidgetShortcut);
+    connect(reload, &QAction::triggered, this, [this] { m_host.pageReloader().reloadFocused(); });
     view->addAction(tr("&Reopen Ribbon Tabs"), this, &SxMainWindow::reopenRibbonTabs);
     view->addAction(tr("Show &Task Pane"), this, [this] {
         if (HostTaskPaneContainer* container = taskPaneContainer())
@@ -216,6 +224,7 @@ void SxMainWindow::buildCentralArea()
 
     m_startView = new QWebEngineView(splitter);
     m_startView->setObjectName(QStringLiteral("sxStartPage"));
+    SxPageReloader::excludeView(m_startView);
     m_startPage = new SxWebPage(&m_host.jsCore(), m_host.startGroup());
     m_startPage->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
     m_startPage->setZoomFactor(HostStyle::scaleFactor());

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -54,13 +55,18 @@ struct Parser
     QCommandLineOption console{
         QStringLiteral("console"),
         tr("Prints the pages' console messages on standard error, with level, page and line.")};
+    QCommandLineOption watch{
+        QStringLiteral("watch"),
+        tr("Reloads every pane and dialog whose page lies under DIR when a file there changes."),
+        QStringLiteral("DIR")};
 
     Parser()
     {
         parser.setApplicationDescription(
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
         parser.addOptions({help, profile, usageLog, settingsDir, workbook, skin, scale, openPane,
-                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort, console});
+                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort, console,
+                           watch});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
@@ -139,6 +145,11 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
         }
     }
     options.console = p.parser.isSet(p.console);
+    options.watchFolder = p.parser.value(p.watch);
+    if (p.parser.isSet(p.watch) && !QFileInfo(options.watchFolder).isDir()) {
+        *message = tr("--watch takes a folder: %1").arg(options.watchFolder);
+        return std::nullopt;
+    }
     const QStringList positional = p.parser.positionalArguments();
     if (positional.size() > 1) {
         *message = tr("only one START-PAGE may be given");

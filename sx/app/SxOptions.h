@@ -8,7 +8,8 @@
 // sx's command line:
 // sx [--profile FILE] [--usage-log FILE] [--settings-dir DIR] [--workbook FILE.csv]
 //    [--skin light|dark] [--scale F] [--open-pane URL [--pane-title T]] [--open-dialog URL]
-//    [--screenshot FILE] [--exit-after SECONDS] [--devtools-port N] [--console] [START-PAGE]
+//    [--screenshot FILE] [--exit-after SECONDS] [--devtools-port N] [--console] [--watch DIR]
+//    [START-PAGE]
 class SxOptions
 {
 public:
@@ -25,6 +26,7 @@ public:
     double exitAfterSeconds = -1; // negative: run until the user quits
     int devtoolsPort = 0;         // 0: no remote debugging
     bool console = false;         // the pages' console messages on standard error
+    QString watchFolder;          // pages under it reload when its files change
     QString startPage;
 
     // Parses `arguments` (argv, program first). Answers null with `message` set: the help text

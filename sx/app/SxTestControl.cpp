@@ -2,6 +2,7 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
+#include "browser/SxPageReloader.h"
 
 #include "js/SxPageContext.h"
 #include "js/SxWebPage.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -74,6 +77,10 @@ bool SxTestControl::run(const QString& command)
         return killPaneRenderer();
     if (command == QLatin1String("retry-pane"))
         return retryPane();
+    if (command == QLatin1String("reload-focused"))
+        return m_host.pageReloader().reloadFocused();
+    if (command.startsWith(QLatin1String("key ")))
+        return sendKey(QKeySequence(command.mid(4)));
     if (command == QLatin1String("pane-bridge-keys"))
         return reportPaneBridgeKeys();
     if (command == QLatin1String("top-levels")) {
@@ -223,4 +230,22 @@ bool SxTestControl::reportPaneBridgeKeys()
         return true;
     }
     return false;
+}
+
+// A key as the keyboard would send it to the widget with the focus (or the active window).
+bool SxTestControl::sendKey(const QKeySequence& sequence)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activeWindow();
+    if (!target || sequence.isEmpty())
+        return false;
+    const int combined = sequence[0];
+    const auto key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
+    const auto modifiers = Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QKeySequence;
+
 class QSocketNotifier;
 class SxHost;
 
@@ -27,6 +29,7 @@ private:
     bool killPaneRenderer();
     bool retryPane();
     bool reportPaneBridgeKeys();
+    bool sendKey(const QKeySequence& sequence);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();
     // Which of the add-in's pages is in front in the pane and in each visible web dialog.

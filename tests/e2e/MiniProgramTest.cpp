@@ -352,6 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--skin takes light or dark"},
         RefusedStart{
             "BadScale", "", {QStringLiteral("--scale"), QStringLiteral("9")}, "--scale takes"},
+        RefusedStart{"WatchNoFolder",
+                     "",
+                     {QStringLiteral("--watch"), QStringLiteral("/no/such/folder")},
+                     "--watch takes a folder"},
         RefusedStart{"TitleWithoutPane",
                      "",
                      {QStringLiteral("--pane-title"), QStringLiteral("T")},
