@@ -1,5 +1,6 @@
 #include "WorkbookModel.h"
 
+#include "FormulaAnchor.h"
 #include "FormulaErrorCode.h"
 
 #include <ixion/address.hpp>
@@ -51,10 +52,25 @@ void keepTopLeftElement(ixion::formula_cell& cell)
 
 } // namespace
 
+WorkbookModel::Batch::Batch(WorkbookModel& workbook)
+    : m_workbook(workbook)
+{
+    ++m_workbook.m_batchDepth;
+}
+
+WorkbookModel::Batch::~Batch()
+{
+    if (--m_workbook.m_batchDepth == 0)
+        m_workbook.calculate();
+}
+
 WorkbookModel::WorkbookModel()
     : m_model(std::make_unique<ixion::model_context>(ixion::rc_size_t(kRowCount, kColumnCount)))
+    , m_budget(std::make_unique<EvaluationBudget>())
     , m_compiler(std::make_unique<FormulaCompiler>(*m_model))
-{}
+{
+    m_model->set_session_handler_factory(m_budget.get());
+}
 
 WorkbookModel::~WorkbookModel() = default;
 
@@ -109,7 +125,7 @@ bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_numeric_cell(address, value);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -120,7 +136,7 @@ bool WorkbookModel::setString(int sheet, int row, int column, const QString& tex
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_string_cell(address, text.toStdString());
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -131,7 +147,7 @@ bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_boolean_cell(address, value);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -142,7 +158,7 @@ bool WorkbookModel::clearCell(int sheet, int row, int column)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->empty_cell(address);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -163,9 +179,16 @@ bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& fo
     if (compiled.status != FormulaCompiler::Compiled)
         return false;
     prepareForValue(address);
-    m_model->set_formula_cell(address, std::move(compiled.tokens));
-    ixion::register_formula_cell(*m_model, address);
-    recalculate(address, true);
+    ixion::formula_cell* cell = m_model->set_formula_cell(address, std::move(compiled.tokens));
+    try {
+        ixion::register_formula_cell(*m_model, address, cell);
+    } catch (const std::exception&) {
+        // The cell keeps its formula and shows an error; what it refers to cannot reach it.
+        cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+        changed(address, false);
+        return true;
+    }
+    changed(address, true);
     return true;
 }
 
@@ -190,21 +213,48 @@ const FormulaCompiler& WorkbookModel::compiler() const
     return *m_compiler;
 }
 
+EvaluationBudget& WorkbookModel::budget()
+{
+    return *m_budget;
+}
+
 void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
 {
     // A formula that is replaced must stop listening to the cells it referred to.
-    ixion::unregister_formula_cell(*m_model, address);
+    try {
+        ixion::unregister_formula_cell(*m_model, address);
+    } catch (const std::exception&) {
+        // A formula whose registration failed has nothing to unregister.
+    }
 }
 
-void WorkbookModel::recalculate(const ixion::abs_address_t& changed, bool changedIsFormula)
+void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
 {
-    ixion::abs_range_set_t modified;
-    ixion::abs_range_set_t dirtyFormulas;
-    modified.insert(ixion::abs_range_t(changed));
-    if (changedIsFormula)
-        dirtyFormulas.insert(ixion::abs_range_t(changed));
-    const std::vector<ixion::abs_range_t> order =
-        ixion::query_and_sort_dirty_cells(*m_model, modified, &dirtyFormulas);
+    m_modified.insert(ixion::abs_range_t(address));
+    if (isFormula)
+        m_dirtyFormulas.insert(ixion::abs_range_t(address));
+    if (m_batchDepth == 0)
+        calculate();
+}
+
+std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
+{
+    try {
+        return ixion::query_and_sort_dirty_cells(*m_model, m_modified, &m_dirtyFormulas);
+    } catch (const std::exception&) {
+        // Without an order the entered formulas are still calculated, each on its own.
+        return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
+    }
+}
+
+void WorkbookModel::calculate()
+{
+    if (m_modified.empty() && m_dirtyFormulas.empty())
+        return;
+    ++m_calculationCount;
+    const std::vector<ixion::abs_range_t> order = sortedDirtyCells();
+    m_modified.clear();
+    m_dirtyFormulas.clear();
 
     // calculate_sorted_cells would stop at the first formula that throws (ixion throws for
     // wrong argument counts) and leave the rest without results; here each cell that throws
@@ -217,15 +267,38 @@ void WorkbookModel::recalculate(const ixion::abs_address_t& changed, bool change
     }
     for (auto& entry : cells)
         entry.first->reset();
-    for (auto& entry : cells)
-        entry.first->check_circular(*m_model, entry.second);
-    for (auto& [cell, address] : cells) {
+    std::vector<bool> failed(cells.size(), false);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         try {
-            cell->interpret(*m_model, address);
-            keepTopLeftElement(*cell);
+            cells[i].first->check_circular(*m_model, cells[i].second);
         } catch (const std::exception&) {
-            cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+            failed[i] = true;
         }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto& [cell, address] = cells[i];
+        if (failed[i])
+            cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+        else
+            interpret(*cell, address);
+    }
+}
+
+void WorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
+{
+    ++m_interpretationCount;
+    try {
+        const FormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
+                                   m_model->get_sheet_count());
+        if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
+            throw EvaluationBudget::Exceeded();
+        m_budget->start();
+        cell.interpret(*m_model, address);
+        keepTopLeftElement(cell);
+    } catch (const EvaluationBudget::Exceeded&) {
+        cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::invalid_value_type));
+    } catch (const std::exception&) {
+        cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
     }
 }
 
