@@ -245,7 +245,37 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
     EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\"")) << "a quoted field keeps its comma";
     EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
     EXPECT_EQ(value("=B2&\"!\""), QStringLiteral("\"hello!\""));
+    EXPECT_EQ(value("=SUM(A1:A3)"), QStringLiteral("7")) << "a range that holds the current cell";
+    EXPECT_EQ(value("=A1+A3"), QStringLiteral("4")) << "the current cell itself";
+    EXPECT_GT(value("=NOW()").toDouble(), 46000) << "a serial date, not days since 1970";
+    for (const char* refused : {"+1:2147483648", "=1+$", "SUM(A:XFD)"}) {
+        const QJsonObject answer = r.value(QLatin1String(refused)).toObject();
+        EXPECT_EQ(answer.value(QStringLiteral("calculateResult")), QJsonValue(false)) << refused;
+        EXPECT_EQ(answer.value(QStringLiteral("calculateValue")), QJsonValue("#VALUE")) << refused;
+    }
     EXPECT_EQ(sx.quit(), 0);
+}
+
+// Checked before anything starts, like the profile: no display is needed.
+TEST(SxCommandLine, WorkbookThatIsNotTextIsRefusedWithExitCode2)
+{
+    const std::vector<std::pair<const char*, QByteArray>> workbooks = {
+        {"nul.csv", QByteArray("1,2\n\0junk\n3,4\n", 14)},
+        {"binary.csv", QByteArray("\x7F"
+                                  "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                                  12)},
+        {"latin1.csv", "caf\xE9\n"}};
+    for (const auto& [name, content] : workbooks) {
+        SxProcess files;
+        QProcess sx;
+        sx.start(QStringLiteral(SX_BINARY),
+                 {QStringLiteral("--workbook"), files.writeFile(QLatin1String(name), content)});
+        ASSERT_TRUE(sx.waitForFinished(20000)) << name;
+        EXPECT_EQ(sx.exitCode(), 2) << name;
+        const QString error = QString::fromUtf8(sx.readAllStandardError());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("sx: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("not a text file"))) << error.toStdString();
+    }
 }
 
 TEST(MiniProgram, SettingSurvivesARestart)
