@@ -10,10 +10,15 @@
 #include <ixion/matrix.hpp>
 #include <ixion/model_context.hpp>
 
+#include <QThread>
+
 #include <cmath>
 
 namespace sx {
 namespace {
+
+// Reserved address space; only the pages a sort touches are used.
+constexpr unsigned kSortStackBytes = 1024u * 1024u * 1024u;
 
 // A formula entered into one cell shows the top-left element of an array result; ixion's
 // cell access cannot read an array result from a single cell.
@@ -239,12 +244,28 @@ void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
 
 std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
 {
-    try {
-        return ixion::query_and_sort_dirty_cells(*m_model, m_modified, &m_dirtyFormulas);
-    } catch (const std::exception&) {
-        // Without an order the entered formulas are still calculated, each on its own.
-        return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
-    }
+    // ixion sorts depth first by recursion, a few dozen bytes of stack per cell of a chain of
+    // dependencies: 8 MB end at about 170,000 cells. The sort runs on a thread of its own with
+    // a stack for chains of millions, while this one waits.
+    std::vector<ixion::abs_range_t> order;
+    bool sorted = false;
+    const auto sort = [&] {
+        try {
+            order = ixion::query_and_sort_dirty_cells(*m_model, m_modified, &m_dirtyFormulas);
+            sorted = true;
+        } catch (const std::exception&) {
+        }
+    };
+    std::unique_ptr<QThread> sorter(QThread::create(sort));
+    sorter->setStackSize(kSortStackBytes);
+    sorter->start();
+    sorter->wait();
+    if (!sorter->isFinished())
+        sort(); // no thread could be started: the short chains of typing fit this stack
+    if (sorted)
+        return order;
+    // Without an order the entered formulas are still calculated, each on its own.
+    return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
 }
 
 void WorkbookModel::calculate()

@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,32 @@ TEST_F(WorkbookModelTest, FormulasIxionThrowsOnAreRefusedAndTheWorkbookGoesOn)
     }
     ASSERT_TRUE(workbook.setFormula(0, 0, 0, QStringLiteral("=A2*2")));
     EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("8"));
+}
+
+} // namespace
+
+namespace {
+
+// ixion sorts a chain of dependencies by recursion; on the 8 MB main stack a CSV chain of
+// 200,000 cells ended sx with SIGSEGV. Here the workbook runs on a 256 KB stack, where a chain of
+// a few thousand cells would do the same unless the sort has a stack of its own.
+TEST(WorkbookModelStack, ALongChainIsSortedOffTheCallersStack)
+{
+    constexpr int kLength = 20000;
+    QString a1;
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        sx::WorkbookModel workbook;
+        workbook.addSheet(QStringLiteral("S"));
+        {
+            sx::WorkbookModel::Batch batch(workbook);
+            enterChain(workbook, kLength, QStringLiteral("=1"));
+        }
+        a1 = valueOf(workbook, QStringLiteral("A1"));
+    }));
+    caller->setStackSize(256 * 1024);
+    caller->start();
+    caller->wait();
+    EXPECT_EQ(a1, QString::number(kLength));
 }
 
 } // namespace
