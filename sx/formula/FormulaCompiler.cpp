@@ -73,16 +73,19 @@ std::string toUtf8(std::u16string_view text)
     return utf8;
 }
 
+// NULs after the text handed to ixion, for the few bytes its resolver reads beyond it.
+constexpr std::size_t kLexerPadding = 16;
+
 bool isAsciiLetterOrDigit(char16_t unit)
 {
     return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
            (unit >= u'a' && unit <= u'z');
 }
 
-// Texts that ixion's lexer reads past their end: an unterminated string or sheet name, and a
-// "$" that no column or row follows, after which it reads on until something unmapped stops it.
-// Such texts are refused rather than padded: the over-read has no bound that padding could meet,
-// and a "$" without a column or row is no reference anyway.
+// Texts that ixion's lexer reads past their end without bound: an unterminated string or sheet
+// name, and a "$" that no column or row follows, after which it reads on until something
+// unmapped stops it. Such texts are refused, not padded (no padding would reach), and a "$"
+// without a column or row is no reference anyway.
 bool lexerStaysInside(std::u16string_view text)
 {
     bool inString = false;
@@ -372,9 +375,15 @@ FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
         return result;
     }
 
-    const std::string utf8 = toUtf8(text);
+    // Padded, not refused: ixion's name resolver looks a few bytes past the end of a text that
+    // ends in a name such as a sheet's ("Sheet1", "1+Sheet1"), which no check of ours could
+    // tell from a valid name; valgrind saw up to six bytes beyond the terminating NUL.
+    std::string utf8 = toUtf8(text);
+    const std::size_t length = utf8.size();
+    utf8.append(kLexerPadding, '\0');
     try {
-        result.tokens = ixion::parse_formula_string(m_model, position, *m_resolver, utf8);
+        result.tokens = ixion::parse_formula_string(m_model, position, *m_resolver,
+                                                    std::string_view(utf8.data(), length));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
