@@ -55,6 +55,19 @@ void keepTopLeftElement(ixion::formula_cell& cell)
     }
 }
 
+ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
+{
+    switch (status) {
+    case FormulaCompiler::OutsideTheSheets:
+        return ixion::formula_error_t::ref_result_not_available;
+    case FormulaCompiler::UnknownFunction:
+    case FormulaCompiler::UnsupportedFunction:
+        return ixion::formula_error_t::name_not_found;
+    default:
+        return ixion::formula_error_t::general_error;
+    }
+}
+
 } // namespace
 
 WorkbookModel::Batch::Batch(WorkbookModel& workbook)
@@ -194,6 +207,29 @@ bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& fo
         return true;
     }
     changed(address, true);
+    return true;
+}
+
+bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                                      FormulaCompiler::Status status)
+{
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    const ixion::formula_error_t error = errorOfRefusal(status);
+    prepareForValue(address);
+    try {
+        ixion::formula_cell* cell = m_model->set_formula_cell(
+            address, ixion::create_formula_error_tokens(*m_model, formula.toStdString(),
+                                                        ixion::get_formula_error_name(error)));
+        // Referring to nothing, it is safe from cycles; unchecked, it would make ixion answer
+        // #REF! for every formula that refers to it.
+        cell->check_circular(*m_model, address);
+        cell->set_result_cache(ixion::formula_result(error));
+    } catch (const std::exception&) {
+        m_model->set_string_cell(address, ixion::get_formula_error_name(error));
+    }
+    changed(address, false);
     return true;
 }
 

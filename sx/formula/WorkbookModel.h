@@ -72,6 +72,12 @@ public:
     bool setFormula(int sheet, int row, int column, const QString& formula,
                     FormulaCompiler::Status* status = nullptr);
 
+    // Keeps a formula that the compiler refused with `status` as a cell showing an error value:
+    // #REF! for a reference outside the sheets, #NAME? for a function ixion lacks, #ERR!
+    // otherwise. Nothing refers to it until it is replaced. False outside the workbook.
+    bool setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                           FormulaCompiler::Status status);
+
     bool holdsContent(int sheet, int row, int column) const;
 
     ixion::model_context& model();

@@ -251,8 +251,28 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
     for (const char* refused : {"+1:2147483648", "=1+$", "SUM(A:XFD)"}) {
         const QJsonObject answer = r.value(QLatin1String(refused)).toObject();
         EXPECT_EQ(answer.value(QStringLiteral("calculateResult")), QJsonValue(false)) << refused;
-        EXPECT_EQ(answer.value(QStringLiteral("calculateValue")), QJsonValue("#VALUE")) << refused;
+        EXPECT_EQ(answer.value(QStringLiteral("calculateValue")).toString(),
+                  QStringLiteral("#VALUE"))
+            << refused;
     }
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+// One-cell files like these made ixion throw out of sx at start (exit code 134).
+TEST(MiniProgram, FormulasTheWorkbookRefusesLoadAsErrorValues)
+{
+    SxProcess sx;
+    const QString csv =
+        sx.writeFile(QStringLiteral("refused.csv"), "=$8,=+1:2147483648\n=S1:Z,=D:2\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    // A1 holds =$8: ixion answers its general error for arithmetic on an error value.
+    const QJsonObject sum = r.value(QStringLiteral("=A1+A3")).toObject();
+    EXPECT_EQ(sum.value(QStringLiteral("calculateResult")).toBool(false), true);
+    EXPECT_EQ(sum.value(QStringLiteral("calculateValue")).toString(), QStringLiteral("#ERR!"));
     EXPECT_EQ(sx.quit(), 0);
 }
 

@@ -110,11 +110,37 @@ TEST_F(SxSheetModelTest, CsvLoadCalculatesOnceAfterTheLastCell)
     EXPECT_EQ(sheet.data(sheet.index(0, 0), Qt::EditRole).toString(), QStringLiteral("=A2+1"));
 }
 
-TEST_F(SxSheetModelTest, CsvLoadStopsAtARefusedCellAndKeepsTheCellsBefore)
+// One-cell files with the first three made ixion throw out of sx at start.
+TEST_F(SxSheetModelTest, CsvFormulasTheWorkbookRefusesShowErrorValues)
+{
+    const QStringList refused = {QStringLiteral("=$8"), QStringLiteral("=+1:2147483648"),
+                                 QStringLiteral("=S1:Z"), QStringLiteral("=SQRT(4)"),
+                                 QStringLiteral("=1+")};
+    QString error;
+    ASSERT_EQ(
+        sheet.loadCsv(refused.join(QLatin1Char(',')) + QStringLiteral("\n=A1,=D1&\"\"\n"), &error),
+        7)
+        << error.toStdString();
+    const QStringList shown = {QStringLiteral("#REF!"), QStringLiteral("#REF!"),
+                               QStringLiteral("#REF!"), QStringLiteral("#NAME?"),
+                               QStringLiteral("#ERR!")};
+    for (int column = 0; column < refused.size(); ++column) {
+        EXPECT_EQ(sheet.displayText(0, column), shown[column]) << column;
+        EXPECT_EQ(sheet.data(sheet.index(0, column), Qt::EditRole).toString(), refused[column]);
+    }
+    EXPECT_EQ(sheet.displayText(1, 0), QStringLiteral("#REF!")) << "a formula that refers to one";
+    EXPECT_EQ(sheet.displayText(1, 1), QStringLiteral("#NAME?"));
+    ASSERT_TRUE(sheet.enter(0, 0, QStringLiteral("5")));
+    EXPECT_EQ(sheet.displayText(1, 0), QStringLiteral("5")) << "replaced, it is referred to again";
+}
+
+TEST_F(SxSheetModelTest, CsvLoadStopsAtACellOutsideTheSheetAndKeepsTheCellsBefore)
 {
     QString error;
-    EXPECT_EQ(sheet.loadCsv(QStringLiteral("2,=A1*3\n=$8\n"), &error), -1);
-    EXPECT_EQ(error, QStringLiteral("cell A2 refused: =$8"));
+    const QString wide =
+        QStringLiteral("2,=A1*3\n") + QString(16384, QLatin1Char(',')) + QStringLiteral("x\n");
+    EXPECT_EQ(sheet.loadCsv(wide, &error), -1);
+    EXPECT_EQ(error, QStringLiteral("cell XFE2 refused: x"));
     EXPECT_EQ(sheet.displayText(0, 1), QStringLiteral("6")) << "calculated all the same";
     EXPECT_EQ(sheet.loadCsv(QStringLiteral("\"open"), &error), -1);
     EXPECT_EQ(error, QStringLiteral("a quoted field is not closed"));

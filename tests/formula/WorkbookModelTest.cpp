@@ -193,3 +193,20 @@ TEST(WorkbookModelStack, ALongChainIsSortedOffTheCallersStack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorkbookModelTest, ARefusedFormulaKeptInACellShowsItsErrorToWhatRefersToIt)
+{
+    ASSERT_TRUE(workbook.setRefusedFormula(0, 0, 0, QStringLiteral("=SQRT(4)"),
+                                           sx::FormulaCompiler::UnsupportedFunction));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1")));
+    EXPECT_TRUE(workbook.holdsContent(0, 0, 0));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("#NAME?"));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("B1")), QStringLiteral("#NAME?"))
+        << "not #REF!, as for a cell in a cycle";
+    EXPECT_FALSE(workbook.setRefusedFormula(0, -1, 0, QStringLiteral("=1+"),
+                                            sx::FormulaCompiler::SyntaxError));
+}
+
+} // namespace

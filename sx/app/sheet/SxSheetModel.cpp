@@ -154,6 +154,18 @@ QVariant SxSheetModel::headerData(int section, Qt::Orientation orientation, int 
     return orientation == Qt::Horizontal ? QVariant(columnName(section)) : QVariant(section + 1);
 }
 
+bool SxSheetModel::enterRefusedFormula(int row, int column, const QString& input)
+{
+    if (!input.startsWith(QLatin1Char('=')) || input.size() < 2)
+        return false;
+    sx::FormulaCompiler::Status status = sx::FormulaCompiler::SyntaxError;
+    if (m_workbook->setFormula(m_sheet, row, column, input.mid(1), &status) ||
+        !m_workbook->setRefusedFormula(m_sheet, row, column, input.mid(1), status))
+        return false;
+    m_inputs.insert(key(row, column), input);
+    return true;
+}
+
 int SxSheetModel::loadCsv(const QString& csv, QString* error)
 {
     QList<QStringList> rows;
@@ -169,7 +181,7 @@ int SxSheetModel::loadCsv(const QString& csv, QString* error)
                 const QString& field = rows[row][column];
                 if (field.isEmpty())
                     continue;
-                if (!enterCell(row, column, field)) {
+                if (!enterCell(row, column, field) && !enterRefusedFormula(row, column, field)) {
                     *error =
                         tr("cell %1%2 refused: %3").arg(columnName(column)).arg(row + 1).arg(field);
                     entered = -1;
