@@ -16,11 +16,11 @@ class model_context;
 namespace sx {
 
 // Turns formula text into ixion tokens, refusing what ixion would evaluate wrongly or not at
-// all: text that is not well-formed UTF-16, syntax errors (ixion itself lets many through as
-// odd results), names used as functions, functions this ixion build does not implement, and
-// formulas so long or deeply nested that its recursive interpreter could run out of stack, and
-// references outside the sheets (ixion wraps row and column numbers past 32 bits and then
-// aborts on them).
+// all: text that is not well-formed UTF-16 or that ixion's lexer reads past, syntax errors
+// (ixion itself lets many through as odd results), names used as functions, functions this
+// ixion build does not implement, formulas so long or deeply nested that its recursive
+// interpreter could run out of stack, and references outside the sheets (ixion wraps row and
+// column numbers past 32 bits and then aborts on them). NOW() is made a spreadsheet serial date.
 class FormulaCompiler
 {
 public:
