@@ -202,6 +202,59 @@ void arrayToTextGrid(benchmark::State& state)
 }
 BENCHMARK(arrayToTextGrid)->Arg(10)->Arg(1000);
 
+// Loading a CSV: every cell entered in one batch, then one calculation. `last` closes the
+// chain A1 = A2+1, A2 = A3+1, ...: a number, or a reference back to A1 for a cycle.
+void loadChain(benchmark::State& state, const QString& last)
+{
+    const auto length = static_cast<int>(state.range(0));
+    QStringList formulas;
+    for (int row = 1; row < length; ++row)
+        formulas << QStringLiteral("=A%1+1").arg(row + 1);
+    formulas << last;
+    std::unique_ptr<sx::WorkbookModel> workbook;
+    for (auto _ : state) {
+        state.PauseTiming(); // making and destroying workbooks is not loading
+        workbook = std::make_unique<sx::WorkbookModel>();
+        workbook->addSheet(QStringLiteral("Sheet1"));
+        state.ResumeTiming();
+        sx::WorkbookModel::Batch batch(*workbook);
+        for (int row = 0; row < length; ++row)
+            workbook->setFormula(0, row, 0, formulas[row]);
+    }
+    state.counters["interpretations"] =
+        workbook ? static_cast<double>(workbook->interpretationCount()) : 0.0;
+}
+
+void loadTopDownChain(benchmark::State& state)
+{
+    loadChain(state, QStringLiteral("=1"));
+}
+BENCHMARK(loadTopDownChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void loadCycle(benchmark::State& state)
+{
+    loadChain(state, QStringLiteral("=A1+1"));
+}
+BENCHMARK(loadCycle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The costliest formula the cell budget lets through for a single range: a whole column.
+void wholeColumnSum(benchmark::State& state)
+{
+    EngineSetup setup;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(QStringLiteral("=SUM(A:A)")).size());
+}
+BENCHMARK(wholeColumnSum)->Unit(benchmark::kMillisecond);
+
+// Over the budget: refused before ixion builds its matrix of 17 billion cells.
+void wholeSheetSum(benchmark::State& state)
+{
+    EngineSetup setup;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(QStringLiteral("=SUM(A:XFD)")).size());
+}
+BENCHMARK(wholeSheetSum);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "js/SxWebPage.h"
 #include "services/SxAccount.h"
 #include "services/SxAppManager.h"
+#include "sheet/SxCsvReader.h"
 #include "sheet/SxSheetModel.h"
 
 #include "WorkbookModel.h"
@@ -20,7 +21,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDynamicPropertyChangeEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -261,13 +261,11 @@ void SxMainWindow::runInStartPage(const QString& script)
 
 bool SxMainWindow::loadCsv(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = tr("cannot read %1: %2").arg(path, file.errorString());
+    QString text;
+    if (!SxCsvReader::readFile(path, &text, error))
         return false;
-    }
     QString reason;
-    if (m_sheet->loadCsv(file.readAll(), &reason) < 0) {
+    if (m_sheet->loadCsv(text, &reason) < 0) {
         *error = tr("%1: %2").arg(path, reason);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "SxOptions.h"
 #include "SxProfile.h"
 #include "js/SxWebPage.h"
+#include "sheet/SxCsvReader.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -53,6 +54,15 @@ int main(int argc, char** argv)
     if (!options->profilePath.isEmpty()) {
         profile = SxProfile::load(options->profilePath, &message);
         if (!profile) {
+            printTo(stderr, QStringLiteral("sx: ") + message);
+            return 2;
+        }
+    }
+    // The workbook is read again when the window opens; a file that cannot be read or is not
+    // text is refused here, like a bad profile, before anything starts.
+    if (!options->workbookPath.isEmpty()) {
+        QString workbook;
+        if (!SxCsvReader::readFile(options->workbookPath, &workbook, &message)) {
             printTo(stderr, QStringLiteral("sx: ") + message);
             return 2;
         }

@@ -1,10 +1,15 @@
 #include "FormulaCompiler.h"
 
+#include "FormulaAnchor.h"
+
 #include <ixion/cell.hpp>
 #include <ixion/exceptions.hpp>
 #include <ixion/formula.hpp>
 #include <ixion/formula_name_resolver.hpp>
 #include <ixion/model_context.hpp>
+
+#include <QDateTime>
+#include <QString>
 
 #include <new>
 #include <vector>
@@ -68,12 +73,25 @@ std::string toUtf8(std::u16string_view text)
     return utf8;
 }
 
-// ixion's lexer reads an unterminated string or sheet name to the end of the text.
-bool quotesAreClosed(std::u16string_view text)
+// NULs after the text handed to ixion, for the few bytes its resolver reads beyond it.
+constexpr std::size_t kLexerPadding = 16;
+
+bool isAsciiLetterOrDigit(char16_t unit)
+{
+    return (unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
+           (unit >= u'a' && unit <= u'z');
+}
+
+// Texts that ixion's lexer reads past their end without bound: an unterminated string or sheet
+// name, and a "$" that no column or row follows, after which it reads on until something
+// unmapped stops it. Such texts are refused, not padded (no padding would reach), and a "$"
+// without a column or row is no reference anyway.
+bool lexerStaysInside(std::u16string_view text)
 {
     bool inString = false;
     bool inSheetName = false;
-    for (const char16_t unit : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
         if (inString)
             inString = unit != u'"';
         else if (inSheetName)
@@ -82,6 +100,8 @@ bool quotesAreClosed(std::u16string_view text)
             inString = true;
         else if (unit == u'\'')
             inSheetName = true;
+        else if (unit == u'$' && (i + 1 == text.size() || !isAsciiLetterOrDigit(text[i + 1])))
+            return false;
     }
     return !inString && !inSheetName;
 }
@@ -252,6 +272,48 @@ const ixion::formula_token* loneRangeReference(const ixion::formula_tokens_t& to
     return nullptr;
 }
 
+bool isCallOf(const ixion::formula_tokens_t& tokens, std::size_t index,
+              ixion::formula_function_t function)
+{
+    return index + 2 < tokens.size() && tokens[index]->get_opcode() == ixion::fop_function &&
+           static_cast<ixion::formula_function_t>(tokens[index]->get_uint32()) == function &&
+           tokens[index + 1]->get_opcode() == ixion::fop_open &&
+           tokens[index + 2]->get_opcode() == ixion::fop_close;
+}
+
+// Days from the spreadsheet epoch, 1899-12-30, to ixion's, 1970-01-01 UTC, plus the local
+// time's offset, so that NOW() is the local date and time as a spreadsheet serial number. The
+// offset is the one in force when the formula is compiled.
+double serialDateOffset()
+{
+    constexpr double kEpochDays = 25569.0;
+    return kEpochDays + QDateTime::currentDateTime().offsetFromUtc() / 86400.0;
+}
+
+} // namespace
+
+ixion::formula_tokens_t FormulaCompiler::withSerialDates(ixion::formula_tokens_t tokens,
+                                                         const ixion::abs_address_t& position) const
+{
+    // ixion's NOW() counts days since 1970 and has no setting for another epoch: each call
+    // becomes (NOW()+offset), which keeps it volatile.
+    ixion::formula_tokens_t rewritten;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!isCallOf(tokens, i, ixion::formula_function_t::func_now)) {
+            rewritten.push_back(std::move(tokens[i]));
+            continue;
+        }
+        const std::string call =
+            "(NOW()+" + QString::number(serialDateOffset(), 'g', 17).toStdString() + ")";
+        for (auto& token : ixion::parse_formula_string(m_model, position, *m_resolver, call))
+            rewritten.push_back(std::move(token));
+        i += 2;
+    }
+    return rewritten;
+}
+
+namespace {
+
 std::vector<bool> probeImplementedFunctions()
 {
     // ixion knows every function's name but throws not_implemented_error when it evaluates one
@@ -308,14 +370,20 @@ FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
         return result;
     if (!text.empty() && text.front() == u'=')
         text.remove_prefix(1);
-    if (!quotesAreClosed(text)) {
+    if (!lexerStaysInside(text)) {
         result.status = SyntaxError;
         return result;
     }
 
-    const std::string utf8 = toUtf8(text);
+    // Padded, not refused: ixion's name resolver looks a few bytes past the end of a text that
+    // ends in a name such as a sheet's ("Sheet1", "1+Sheet1"), which no check of ours could
+    // tell from a valid name; valgrind saw up to six bytes beyond the terminating NUL.
+    std::string utf8 = toUtf8(text);
+    const std::size_t length = utf8.size();
+    utf8.append(kLexerPadding, '\0');
     try {
-        result.tokens = ixion::parse_formula_string(m_model, position, *m_resolver, utf8);
+        result.tokens = ixion::parse_formula_string(m_model, position, *m_resolver,
+                                                    std::string_view(utf8.data(), length));
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
@@ -328,6 +396,13 @@ FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
         result.tokens.clear();
         return result;
     }
+    if (!FormulaAnchor(result.tokens, position, m_model.get_sheet_size(), m_model.get_sheet_count())
+             .insideSheets()) {
+        result.status = OutsideTheSheets;
+        result.tokens.clear();
+        return result;
+    }
+    result.tokens = withSerialDates(std::move(result.tokens), position);
     if (const ixion::formula_token* reference = loneRangeReference(result.tokens)) {
         result.rangeReference = true;
         result.range = reference->get_range_ref();

@@ -16,9 +16,11 @@ class model_context;
 namespace sx {
 
 // Turns formula text into ixion tokens, refusing what ixion would evaluate wrongly or not at
-// all: text that is not well-formed UTF-16, syntax errors (ixion itself lets many through as
-// odd results), names used as functions, functions this ixion build does not implement, and
-// formulas so long or deeply nested that its recursive interpreter could run out of stack.
+// all: text that is not well-formed UTF-16 or that ixion's lexer reads past, syntax errors
+// (ixion itself lets many through as odd results), names used as functions, functions this
+// ixion build does not implement, formulas so long or deeply nested that its recursive
+// interpreter could run out of stack, and references outside the sheets (ixion wraps row and
+// column numbers past 32 bits and then aborts on them). NOW() is made a spreadsheet serial date.
 class FormulaCompiler
 {
 public:
@@ -33,6 +35,8 @@ public:
         TooDeeplyNested = 6,
         // Given by the calculation services for a context outside the workbook.
         InvalidContext = 7,
+        // A reference outside the sheets, or to part of a row or column.
+        OutsideTheSheets = 8,
     };
 
     // The limits of the common spreadsheets.
@@ -59,6 +63,9 @@ public:
     static bool isImplemented(ixion::formula_function_t function);
 
 private:
+    ixion::formula_tokens_t withSerialDates(ixion::formula_tokens_t tokens,
+                                            const ixion::abs_address_t& position) const;
+
     ixion::model_context& m_model;
     std::unique_ptr<ixion::formula_name_resolver> m_resolver;
 };

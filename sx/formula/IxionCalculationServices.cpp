@@ -24,6 +24,7 @@ HRESULT failureOf(FormulaCompiler::Status status)
     case FormulaCompiler::UnknownFunction:
     case FormulaCompiler::TooLong:
     case FormulaCompiler::TooDeeplyNested:
+    case FormulaCompiler::OutsideTheSheets:
         break;
     }
     return E_FAIL;

@@ -1,5 +1,7 @@
 #include "IxionCompiledFormula.h"
 
+#include "EvaluationBudget.h"
+#include "FormulaAnchor.h"
 #include "FormulaErrorCode.h"
 #include "IxionFormulaEngine.h"
 #include "ResultToken.h"
@@ -52,6 +54,8 @@ HRESULT IxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContex
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (const EvaluationBudget::Exceeded&) {
+        return E_FAIL;
     } catch (const ixion::not_implemented_error&) {
         return E_NOTIMPL;
     } catch (...) {
@@ -63,8 +67,19 @@ HRESULT IxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContex
 std::unique_ptr<ResultToken>
 IxionCompiledFormula::interpret(const ixion::abs_address_t& position) const
 {
-    ixion::formula_cell cell(m_tokens);
-    cell.interpret(m_workbook.model(), position);
+    const ixion::model_context& model = m_workbook.model();
+    const FormulaAnchor anchor(m_tokens->get(), position, model.get_sheet_size(),
+                               model.get_sheet_count());
+    // Relative references that the evaluated cell moves off the sheets.
+    if (!anchor.insideSheets())
+        return ResultToken::error(FormulaErrorCode::Reference);
+    if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
+        throw EvaluationBudget::Exceeded();
+    // The formula is not entered into the cell it is evaluated for, so it may refer to that
+    // cell: ixion evaluates the absolute references at a cell they do not cover.
+    ixion::formula_cell cell(anchor.absoluteTokens());
+    m_workbook.budget().start();
+    cell.interpret(m_workbook.model(), anchor.freeCell());
     const ixion::formula_result& value =
         cell.get_raw_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
     switch (value.get_type()) {

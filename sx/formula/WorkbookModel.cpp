@@ -1,5 +1,6 @@
 #include "WorkbookModel.h"
 
+#include "FormulaAnchor.h"
 #include "FormulaErrorCode.h"
 
 #include <ixion/address.hpp>
@@ -9,10 +10,15 @@
 #include <ixion/matrix.hpp>
 #include <ixion/model_context.hpp>
 
+#include <QThread>
+
 #include <cmath>
 
 namespace sx {
 namespace {
+
+// Reserved address space; only the pages a sort touches are used.
+constexpr unsigned kSortStackBytes = 1024u * 1024u * 1024u;
 
 // A formula entered into one cell shows the top-left element of an array result; ixion's
 // cell access cannot read an array result from a single cell.
@@ -49,12 +55,40 @@ void keepTopLeftElement(ixion::formula_cell& cell)
     }
 }
 
+ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
+{
+    switch (status) {
+    case FormulaCompiler::OutsideTheSheets:
+        return ixion::formula_error_t::ref_result_not_available;
+    case FormulaCompiler::UnknownFunction:
+    case FormulaCompiler::UnsupportedFunction:
+        return ixion::formula_error_t::name_not_found;
+    default:
+        return ixion::formula_error_t::general_error;
+    }
+}
+
 } // namespace
+
+WorkbookModel::Batch::Batch(WorkbookModel& workbook)
+    : m_workbook(workbook)
+{
+    ++m_workbook.m_batchDepth;
+}
+
+WorkbookModel::Batch::~Batch()
+{
+    if (--m_workbook.m_batchDepth == 0)
+        m_workbook.calculate();
+}
 
 WorkbookModel::WorkbookModel()
     : m_model(std::make_unique<ixion::model_context>(ixion::rc_size_t(kRowCount, kColumnCount)))
+    , m_budget(std::make_unique<EvaluationBudget>())
     , m_compiler(std::make_unique<FormulaCompiler>(*m_model))
-{}
+{
+    m_model->set_session_handler_factory(m_budget.get());
+}
 
 WorkbookModel::~WorkbookModel() = default;
 
@@ -109,7 +143,7 @@ bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_numeric_cell(address, value);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -120,7 +154,7 @@ bool WorkbookModel::setString(int sheet, int row, int column, const QString& tex
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_string_cell(address, text.toStdString());
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -131,7 +165,7 @@ bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_boolean_cell(address, value);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -142,7 +176,7 @@ bool WorkbookModel::clearCell(int sheet, int row, int column)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->empty_cell(address);
-    recalculate(address, false);
+    changed(address, false);
     return true;
 }
 
@@ -163,9 +197,39 @@ bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& fo
     if (compiled.status != FormulaCompiler::Compiled)
         return false;
     prepareForValue(address);
-    m_model->set_formula_cell(address, std::move(compiled.tokens));
-    ixion::register_formula_cell(*m_model, address);
-    recalculate(address, true);
+    ixion::formula_cell* cell = m_model->set_formula_cell(address, std::move(compiled.tokens));
+    try {
+        ixion::register_formula_cell(*m_model, address, cell);
+    } catch (const std::exception&) {
+        // The cell keeps its formula and shows an error; what it refers to cannot reach it.
+        cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+        changed(address, false);
+        return true;
+    }
+    changed(address, true);
+    return true;
+}
+
+bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                                      FormulaCompiler::Status status)
+{
+    if (!contains(sheet, row, column))
+        return false;
+    const ixion::abs_address_t address(sheet, row, column);
+    const ixion::formula_error_t error = errorOfRefusal(status);
+    prepareForValue(address);
+    try {
+        ixion::formula_cell* cell = m_model->set_formula_cell(
+            address, ixion::create_formula_error_tokens(*m_model, formula.toStdString(),
+                                                        ixion::get_formula_error_name(error)));
+        // Referring to nothing, it is safe from cycles; unchecked, it would make ixion answer
+        // #REF! for every formula that refers to it.
+        cell->check_circular(*m_model, address);
+        cell->set_result_cache(ixion::formula_result(error));
+    } catch (const std::exception&) {
+        m_model->set_string_cell(address, ixion::get_formula_error_name(error));
+    }
+    changed(address, false);
     return true;
 }
 
@@ -190,21 +254,64 @@ const FormulaCompiler& WorkbookModel::compiler() const
     return *m_compiler;
 }
 
+EvaluationBudget& WorkbookModel::budget()
+{
+    return *m_budget;
+}
+
 void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
 {
     // A formula that is replaced must stop listening to the cells it referred to.
-    ixion::unregister_formula_cell(*m_model, address);
+    try {
+        ixion::unregister_formula_cell(*m_model, address);
+    } catch (const std::exception&) {
+        // A formula whose registration failed has nothing to unregister.
+    }
 }
 
-void WorkbookModel::recalculate(const ixion::abs_address_t& changed, bool changedIsFormula)
+void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
 {
-    ixion::abs_range_set_t modified;
-    ixion::abs_range_set_t dirtyFormulas;
-    modified.insert(ixion::abs_range_t(changed));
-    if (changedIsFormula)
-        dirtyFormulas.insert(ixion::abs_range_t(changed));
-    const std::vector<ixion::abs_range_t> order =
-        ixion::query_and_sort_dirty_cells(*m_model, modified, &dirtyFormulas);
+    m_modified.insert(ixion::abs_range_t(address));
+    if (isFormula)
+        m_dirtyFormulas.insert(ixion::abs_range_t(address));
+    if (m_batchDepth == 0)
+        calculate();
+}
+
+std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
+{
+    // ixion sorts depth first by recursion, a few dozen bytes of stack per cell of a chain of
+    // dependencies: 8 MB end at about 170,000 cells. The sort runs on a thread of its own with
+    // a stack for chains of millions, while this one waits.
+    std::vector<ixion::abs_range_t> order;
+    bool sorted = false;
+    const auto sort = [&] {
+        try {
+            order = ixion::query_and_sort_dirty_cells(*m_model, m_modified, &m_dirtyFormulas);
+            sorted = true;
+        } catch (const std::exception&) {
+        }
+    };
+    std::unique_ptr<QThread> sorter(QThread::create(sort));
+    sorter->setStackSize(kSortStackBytes);
+    sorter->start();
+    sorter->wait();
+    if (!sorter->isFinished())
+        sort(); // no thread could be started: the short chains of typing fit this stack
+    if (sorted)
+        return order;
+    // Without an order the entered formulas are still calculated, each on its own.
+    return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
+}
+
+void WorkbookModel::calculate()
+{
+    if (m_modified.empty() && m_dirtyFormulas.empty())
+        return;
+    ++m_calculationCount;
+    const std::vector<ixion::abs_range_t> order = sortedDirtyCells();
+    m_modified.clear();
+    m_dirtyFormulas.clear();
 
     // calculate_sorted_cells would stop at the first formula that throws (ixion throws for
     // wrong argument counts) and leave the rest without results; here each cell that throws
@@ -217,15 +324,38 @@ void WorkbookModel::recalculate(const ixion::abs_address_t& changed, bool change
     }
     for (auto& entry : cells)
         entry.first->reset();
-    for (auto& entry : cells)
-        entry.first->check_circular(*m_model, entry.second);
-    for (auto& [cell, address] : cells) {
+    std::vector<bool> failed(cells.size(), false);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         try {
-            cell->interpret(*m_model, address);
-            keepTopLeftElement(*cell);
+            cells[i].first->check_circular(*m_model, cells[i].second);
         } catch (const std::exception&) {
-            cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+            failed[i] = true;
         }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto& [cell, address] = cells[i];
+        if (failed[i])
+            cell->set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
+        else
+            interpret(*cell, address);
+    }
+}
+
+void WorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
+{
+    ++m_interpretationCount;
+    try {
+        const FormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
+                                   m_model->get_sheet_count());
+        if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
+            throw EvaluationBudget::Exceeded();
+        m_budget->start();
+        cell.interpret(*m_model, address);
+        keepTopLeftElement(cell);
+    } catch (const EvaluationBudget::Exceeded&) {
+        cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::invalid_value_type));
+    } catch (const std::exception&) {
+        cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
     }
 }
 

@@ -1,25 +1,45 @@
 #pragma once
 
+#include "EvaluationBudget.h"
 #include "FormulaCompiler.h"
+
+#include <ixion/address.hpp>
 
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace ixion {
+class formula_cell;
 class model_context;
-struct abs_address_t;
 } // namespace ixion
 
 namespace sx {
 
 // The cells of one workbook: sheets of numbers, strings, booleans and formulas, kept in an
-// ixion model and recalculated after every change, with the sheet and cell that the user has
-// selected. Rows and columns count from 0.
+// ixion model and recalculated after every change (or once after a batch of changes), with the
+// sheet and cell that the user has selected. Rows and columns count from 0. No exception of
+// ixion's leaves it: a formula that ixion fails on shows an error value.
 class WorkbookModel
 {
 public:
+    // While one exists, changes are only collected; when the last one ends, the cells they
+    // affect are calculated once, together.
+    class Batch
+    {
+    public:
+        explicit Batch(WorkbookModel& workbook);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        WorkbookModel& m_workbook;
+    };
+
     static constexpr int kRowCount = 1048576;
     static constexpr int kColumnCount = 16384;
 
@@ -52,18 +72,39 @@ public:
     bool setFormula(int sheet, int row, int column, const QString& formula,
                     FormulaCompiler::Status* status = nullptr);
 
+    // Keeps a formula that the compiler refused with `status` as a cell showing an error value:
+    // #REF! for a reference outside the sheets, #NAME? for a function ixion lacks, #ERR!
+    // otherwise. Nothing refers to it until it is replaced. False outside the workbook.
+    bool setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                           FormulaCompiler::Status status);
+
     bool holdsContent(int sheet, int row, int column) const;
 
     ixion::model_context& model();
     const ixion::model_context& model() const;
     const FormulaCompiler& compiler() const;
+    // What each evaluation may cost, for the cells and for calculateFormula alike.
+    EvaluationBudget& budget();
+
+    // Calculation passes, and formula cells interpreted, since the workbook was made.
+    std::size_t calculationCount() const { return m_calculationCount; }
+    std::size_t interpretationCount() const { return m_interpretationCount; }
 
 private:
     void prepareForValue(const ixion::abs_address_t& address);
-    void recalculate(const ixion::abs_address_t& changed, bool changedIsFormula);
+    void changed(const ixion::abs_address_t& address, bool isFormula);
+    void calculate();
+    std::vector<ixion::abs_range_t> sortedDirtyCells();
+    void interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address);
 
     std::unique_ptr<ixion::model_context> m_model;
+    std::unique_ptr<EvaluationBudget> m_budget;
     std::unique_ptr<FormulaCompiler> m_compiler;
+    ixion::abs_range_set_t m_modified;
+    ixion::abs_range_set_t m_dirtyFormulas;
+    int m_batchDepth = 0;
+    std::size_t m_calculationCount = 0;
+    std::size_t m_interpretationCount = 0;
     QStringList m_sheetNames;
     int m_currentSheet = -1;
     int m_currentRow = 0;

@@ -246,7 +246,57 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
     EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\"")) << "a quoted field keeps its comma";
     EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
     EXPECT_EQ(value("=B2&\"!\""), QStringLiteral("\"hello!\""));
+    EXPECT_EQ(value("=SUM(A1:A3)"), QStringLiteral("7")) << "a range that holds the current cell";
+    EXPECT_EQ(value("=A1+A3"), QStringLiteral("4")) << "the current cell itself";
+    EXPECT_GT(value("=NOW()").toDouble(), 46000) << "a serial date, not days since 1970";
+    for (const char* refused : {"+1:2147483648", "=1+$", "SUM(A:XFD)"}) {
+        const QJsonObject answer = r.value(QLatin1String(refused)).toObject();
+        EXPECT_EQ(answer.value(QStringLiteral("calculateResult")), QJsonValue(false)) << refused;
+        EXPECT_EQ(answer.value(QStringLiteral("calculateValue")).toString(),
+                  QStringLiteral("#VALUE"))
+            << refused;
+    }
     EXPECT_EQ(sx.quit(), 0);
+}
+
+// One-cell files like these made ixion throw out of sx at start (exit code 134).
+TEST(MiniProgram, FormulasTheWorkbookRefusesLoadAsErrorValues)
+{
+    SxProcess sx;
+    const QString csv =
+        sx.writeFile(QStringLiteral("refused.csv"), "=$8,=+1:2147483648\n=S1:Z,=D:2\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    // A1 holds =$8: ixion answers its general error for arithmetic on an error value.
+    const QJsonObject sum = r.value(QStringLiteral("=A1+A3")).toObject();
+    EXPECT_EQ(sum.value(QStringLiteral("calculateResult")).toBool(false), true);
+    EXPECT_EQ(sum.value(QStringLiteral("calculateValue")).toString(), QStringLiteral("#ERR!"));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+// Checked before anything starts, like the profile: no display is needed.
+TEST(SxCommandLine, WorkbookThatIsNotTextIsRefusedWithExitCode2)
+{
+    const std::vector<std::pair<const char*, QByteArray>> workbooks = {
+        {"nul.csv", QByteArray("1,2\n\0junk\n3,4\n", 14)},
+        {"binary.csv", QByteArray("\x7F"
+                                  "ELF\x02\x01\x01\0\0\0\xff\xfe",
+                                  12)},
+        {"latin1.csv", "caf\xE9\n"}};
+    for (const auto& [name, content] : workbooks) {
+        SxProcess files;
+        QProcess sx;
+        sx.start(QStringLiteral(SX_BINARY),
+                 {QStringLiteral("--workbook"), files.writeFile(QLatin1String(name), content)});
+        ASSERT_TRUE(sx.waitForFinished(20000)) << name;
+        EXPECT_EQ(sx.exitCode(), 2) << name;
+        const QString error = QString::fromUtf8(sx.readAllStandardError());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("sx: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("not a text file"))) << error.toStdString();
+    }
 }
 
 TEST(MiniProgram, SettingSurvivesARestart)

@@ -296,11 +296,54 @@ TEST_F(FormulaEngineTest, CalculatesInAUsedCellAsInABlankOne)
     EXPECT_EQ(blank.text, used.text);
 }
 
-// ixion treats a reference to the cell the formula is evaluated for as circular.
-TEST_F(FormulaEngineTest, ReferenceToTheCurrentCellIsCircular)
+// The formula is not entered into the current cell, so referring to it is not circular: the
+// answer is what the same formula gives in any other cell.
+struct CurrentCellCase
 {
-    ASSERT_TRUE(workbook.setCurrentCell(0, 0));
-    EXPECT_EQ(calculate(QStringLiteral("=A1+1")).text, QStringLiteral("#REF!"));
+    const char* name;
+    int row;
+    int column;
+    const char16_t* formula;
+    const char16_t* text;
+};
+
+class CurrentCellCases : public FormulaEngineTest,
+                         public ::testing::WithParamInterface<CurrentCellCase>
+{};
+
+TEST_P(CurrentCellCases, AnswerAsFromAnyOtherCell)
+{
+    ASSERT_TRUE(workbook.setCurrentCell(GetParam().row, GetParam().column));
+    const Outcome outcome = calculate(QString::fromUtf16(GetParam().formula));
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.text, QString::fromUtf16(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, CurrentCellCases,
+    ::testing::Values(CurrentCellCase{"TheCellItself", 0, 0, u"=A1", u"1"},
+                      CurrentCellCase{"RangeFromItsCorner", 0, 0, u"=SUM(A1:B2)", u"10"},
+                      CurrentCellCase{"TwoCells", 0, 0, u"=A1+B1", u"3"},
+                      CurrentCellCase{"MatrixOfItsRange", 0, 0, u"=MMULT(A1:B2,A1:B2)",
+                                      u"{7,10;15,22}"},
+                      CurrentCellCase{"RangeFromTheOppositeCorner", 1, 1, u"=SUM(A1:B2)", u"10"},
+                      CurrentCellCase{"InsideTheRange", 1, 1, u"=SUM(A1:C3)", u"16"},
+                      CurrentCellCase{"OutsideTheRange", 20, 10, u"=SUM(A1:B2)", u"10"},
+                      CurrentCellCase{"WholeRows", 0, 0, u"=SUM(1:2)", u"13"},
+                      CurrentCellCase{"ItHoldsAFormula", 6, 2, u"=C7*2", u"6"},
+                      CurrentCellCase{"RelativeToIt", 1, 0, u"=A1+A2", u"4"},
+                      CurrentCellCase{"ItsOwnRangeAlone", 0, 0, u"=A1:B1", u"{1,2}"}),
+    [](const ::testing::TestParamInfo<CurrentCellCase>& testInfo) { return testInfo.param.name; });
+
+// The last row is covered by the reference, so ixion evaluates the formula in a row above.
+TEST_F(FormulaEngineTest, CurrentCellInTheLastCornerOfTheSheet)
+{
+    const int lastRow = sx::WorkbookModel::kRowCount - 1;
+    const int lastColumn = sx::WorkbookModel::kColumnCount - 1;
+    ASSERT_TRUE(workbook.setNumber(0, lastRow, lastColumn, 7));
+    ASSERT_TRUE(workbook.setCurrentCell(lastRow, lastColumn));
+    EXPECT_EQ(calculate(QStringLiteral("=SUM(1048576:1048576)+XFD1048576")).text,
+              QStringLiteral("14"));
 }
 
 TEST_F(FormulaEngineTest, FollowsChangesOfTheWorkbook)

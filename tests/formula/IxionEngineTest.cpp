@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CompileStatusCase{"Unsupported", u"=SQRT(4)",
                                         sx::FormulaCompiler::UnsupportedFunction, E_NOTIMPL},
                       CompileStatusCase{"InvalidText", u"=\xD800", sx::FormulaCompiler::InvalidText,
-                                        E_INVALIDARG}),
+                                        E_INVALIDARG},
+                      CompileStatusCase{"OutsideTheSheets", u"=1:2147483648",
+                                        sx::FormulaCompiler::OutsideTheSheets, E_FAIL}),
     [](const ::testing::TestParamInfo<CompileStatusCase>& testInfo) {
         return testInfo.param.name;
     });
@@ -166,6 +168,49 @@ TEST_F(IxionEngineTest, RelativeReferencesFollowTheEvaluatedCell)
     EXPECT_EQ(text, QStringLiteral("t")) << "evaluated for B2, the reference is B1";
     EXPECT_EQ(engine.releaseToken(token), S_OK);
 }
+
+// Compiled at one cell, evaluated at another: the relative reference moves with the cell.
+struct MovedReferenceCase
+{
+    const char* name;
+    const char16_t* formula;
+    std::int32_t row;
+    std::int32_t column;
+    QString text;
+};
+
+class MovedReferenceCases : public IxionEngineTest,
+                            public ::testing::WithParamInterface<MovedReferenceCase>
+{};
+
+TEST_P(MovedReferenceCases, ResolveAtTheEvaluatedCell)
+{
+    std::unique_ptr<Engine::CompiledFormula> formula;
+    std::int32_t status = -1;
+    ASSERT_EQ(compile(GetParam().formula, &formula, &status, 1, 1), S_OK); // at B2
+    Engine::Token* token = nullptr;
+    ASSERT_EQ(formula->evaluate({Engine::EvaluateInUsedCell, 0, GetParam().row, GetParam().column},
+                                &token),
+              S_OK);
+    QString text;
+    EXPECT_TRUE(engine.tokenToText(*token, &text));
+    EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(engine.releaseToken(token), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedReferenceCases,
+    ::testing::Values(
+        // =A1 at B2 is the cell above and to the left.
+        MovedReferenceCase{"OntoAnotherCell", u"=A1", 1, 2, QStringLiteral("t")},
+        // =B2 at B2 is the cell itself, wherever it is evaluated.
+        MovedReferenceCase{"OntoTheEvaluatedCell", u"=B2", 0, 0, QStringLiteral("1")},
+        MovedReferenceCase{"RangeOntoTheEvaluatedCell", u"=SUM(B2:C3)", 0, 0, QStringLiteral("1")},
+        MovedReferenceCase{"OffTheSheet", u"=A1", 0, 0, QStringLiteral("#REF!")},
+        MovedReferenceCase{"RangeOffTheSheet", u"=SUM(A1:B1)", 0, 3, QStringLiteral("#REF!")}),
+    [](const ::testing::TestParamInfo<MovedReferenceCase>& testInfo) {
+        return testInfo.param.name;
+    });
 
 TEST_F(IxionEngineTest, TokensAreReleasedOnceAndElementsNever)
 {

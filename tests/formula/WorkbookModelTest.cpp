@@ -7,6 +7,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,114 @@ TEST_F(WorkbookModelTest, CircularFormulasGetReferenceErrors)
     ASSERT_TRUE(workbook.setFormula(0, 0, 0, QStringLiteral("=B1")));
     ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1")));
     EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("#REF!"));
+}
+
+} // namespace
+
+namespace {
+
+// A1 = A2+1, A2 = A3+1, ... and the last cell `last`: each entered cell would recalculate every
+// cell above it, so entering them one by one is quadratic.
+void enterChain(sx::WorkbookModel& workbook, int length, const QString& last)
+{
+    for (int row = 0; row + 1 < length; ++row)
+        ASSERT_TRUE(workbook.setFormula(0, row, 0, QStringLiteral("=A%1+1").arg(row + 2)));
+    ASSERT_TRUE(workbook.setFormula(0, length - 1, 0, last));
+}
+
+TEST_F(WorkbookModelTest, ABatchCalculatesEachCellOnceAtItsEnd)
+{
+    constexpr int kLength = 2000;
+    const std::size_t passes = workbook.calculationCount();
+    const std::size_t interpretations = workbook.interpretationCount();
+    {
+        sx::WorkbookModel::Batch batch(workbook);
+        sx::WorkbookModel::Batch nested(workbook);
+        enterChain(workbook, kLength, QStringLiteral("=1"));
+        EXPECT_EQ(workbook.interpretationCount(), interpretations) << "nothing before the end";
+    }
+    EXPECT_EQ(workbook.calculationCount() - passes, 1u);
+    EXPECT_EQ(workbook.interpretationCount() - interpretations, std::size_t(kLength));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QString::number(kLength));
+}
+
+TEST_F(WorkbookModelTest, ACycleInABatchGetsReferenceErrorsInOnePass)
+{
+    constexpr int kLength = 1000;
+    const std::size_t interpretations = workbook.interpretationCount();
+    {
+        sx::WorkbookModel::Batch batch(workbook);
+        enterChain(workbook, kLength, QStringLiteral("=A1+1"));
+    }
+    EXPECT_EQ(workbook.interpretationCount() - interpretations, std::size_t(kLength));
+    for (const char* cell : {"A1", "A500", "A1000"})
+        EXPECT_EQ(valueOf(workbook, QLatin1String(cell)), QStringLiteral("#REF!")) << cell;
+}
+
+TEST_F(WorkbookModelTest, OutsideABatchEachChangeCalculatesWhatDependsOnIt)
+{
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 1));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1+1")));
+    const std::size_t interpretations = workbook.interpretationCount();
+    ASSERT_TRUE(workbook.setNumber(0, 0, 0, 5));
+    EXPECT_EQ(workbook.interpretationCount() - interpretations, 1u);
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("B1")), QStringLiteral("6"));
+}
+
+// Each of these threw out of ixion (std::invalid_argument, std::out_of_range) and ended sx.
+TEST_F(WorkbookModelTest, FormulasIxionThrowsOnAreRefusedAndTheWorkbookGoesOn)
+{
+    ASSERT_TRUE(workbook.setNumber(0, 1, 0, 4));
+    for (const char* formula : {"=$8", "=+1:2147483648", "=S1:Z"}) {
+        sx::FormulaCompiler::Status status = sx::FormulaCompiler::Compiled;
+        EXPECT_FALSE(workbook.setFormula(0, 0, 0, QLatin1String(formula), &status)) << formula;
+        EXPECT_EQ(status, sx::FormulaCompiler::OutsideTheSheets) << formula;
+    }
+    ASSERT_TRUE(workbook.setFormula(0, 0, 0, QStringLiteral("=A2*2")));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("8"));
+}
+
+} // namespace
+
+namespace {
+
+// ixion sorts a chain of dependencies by recursion; on the 8 MB main stack a CSV chain of
+// 200,000 cells ended sx with SIGSEGV. Here the workbook runs on a 256 KB stack, where a chain of
+// a few thousand cells would do the same unless the sort has a stack of its own.
+TEST(WorkbookModelStack, ALongChainIsSortedOffTheCallersStack)
+{
+    constexpr int kLength = 20000;
+    QString a1;
+    std::unique_ptr<QThread> caller(QThread::create([&] {
+        sx::WorkbookModel workbook;
+        workbook.addSheet(QStringLiteral("S"));
+        {
+            sx::WorkbookModel::Batch batch(workbook);
+            enterChain(workbook, kLength, QStringLiteral("=1"));
+        }
+        a1 = valueOf(workbook, QStringLiteral("A1"));
+    }));
+    caller->setStackSize(256 * 1024);
+    caller->start();
+    caller->wait();
+    EXPECT_EQ(a1, QString::number(kLength));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkbookModelTest, ARefusedFormulaKeptInACellShowsItsErrorToWhatRefersToIt)
+{
+    ASSERT_TRUE(workbook.setRefusedFormula(0, 0, 0, QStringLiteral("=SQRT(4)"),
+                                           sx::FormulaCompiler::UnsupportedFunction));
+    ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1")));
+    EXPECT_TRUE(workbook.holdsContent(0, 0, 0));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("#NAME?"));
+    EXPECT_EQ(valueOf(workbook, QStringLiteral("B1")), QStringLiteral("#NAME?"))
+        << "not #REF!, as for a cell in a cycle";
+    EXPECT_FALSE(workbook.setRefusedFormula(0, -1, 0, QStringLiteral("=1+"),
+                                            sx::FormulaCompiler::SyntaxError));
 }
 
 } // namespace

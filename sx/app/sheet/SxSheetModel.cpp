@@ -1,5 +1,7 @@
 #include "SxSheetModel.h"
 
+#include "SxCsvReader.h"
+
 #include "GeneralFormat.h"
 #include "WorkbookModel.h"
 
@@ -21,56 +23,6 @@ QString errorName(ixion::formula_error_t error)
 {
     const std::string_view name = ixion::get_formula_error_name(error);
     return QString::fromUtf8(name.data(), int(name.size()));
-}
-
-// Splits CSV text into rows of fields; quotes may hold separators, doubled quotes and newlines.
-bool splitCsv(const QString& text, QList<QStringList>* rows)
-{
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"') && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-            fieldStarted = false;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            row << field;
-            rows->append(row);
-            row.clear();
-            field.clear();
-            fieldStarted = false;
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
-    }
-    if (quoted)
-        return false;
-    if (fieldStarted || !row.isEmpty()) {
-        row << field;
-        rows->append(row);
-    }
-    return true;
 }
 
 } // namespace
@@ -149,6 +101,15 @@ QVariant SxSheetModel::data(const QModelIndex& index, int role) const
 
 bool SxSheetModel::enter(int row, int column, const QString& input)
 {
+    if (!enterCell(row, column, input))
+        return false;
+    // A change may recalculate any formula of the sheet.
+    emit dataChanged(this->index(0, 0), this->index(kVisibleRows - 1, kVisibleColumns - 1));
+    return true;
+}
+
+bool SxSheetModel::enterCell(int row, int column, const QString& input)
+{
     bool ok = false;
     const QString trimmed = input.trimmed();
     if (input.isEmpty()) {
@@ -171,8 +132,6 @@ bool SxSheetModel::enter(int row, int column, const QString& input)
         m_inputs.remove(key(row, column));
     else
         m_inputs.insert(key(row, column), input);
-    // A change may recalculate any formula of the sheet.
-    emit dataChanged(this->index(0, 0), this->index(kVisibleRows - 1, kVisibleColumns - 1));
     return true;
 }
 
@@ -195,26 +154,43 @@ QVariant SxSheetModel::headerData(int section, Qt::Orientation orientation, int 
     return orientation == Qt::Horizontal ? QVariant(columnName(section)) : QVariant(section + 1);
 }
 
-int SxSheetModel::loadCsv(const QByteArray& csv, QString* error)
+bool SxSheetModel::enterRefusedFormula(int row, int column, const QString& input)
+{
+    if (!input.startsWith(QLatin1Char('=')) || input.size() < 2)
+        return false;
+    sx::FormulaCompiler::Status status = sx::FormulaCompiler::SyntaxError;
+    if (m_workbook->setFormula(m_sheet, row, column, input.mid(1), &status) ||
+        !m_workbook->setRefusedFormula(m_sheet, row, column, input.mid(1), status))
+        return false;
+    m_inputs.insert(key(row, column), input);
+    return true;
+}
+
+int SxSheetModel::loadCsv(const QString& csv, QString* error)
 {
     QList<QStringList> rows;
-    if (!splitCsv(QString::fromUtf8(csv), &rows)) {
-        *error = tr("a quoted field is not closed");
+    if (!SxCsvReader::split(csv, &rows, error))
         return -1;
-    }
     int entered = 0;
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < rows[row].size(); ++column) {
-            const QString& field = rows[row][column];
-            if (field.isEmpty())
-                continue;
-            if (!enter(row, column, field)) {
-                *error =
-                    tr("cell %1%2 refused: %3").arg(columnName(column)).arg(row + 1).arg(field);
-                return -1;
+    {
+        // Every cell first, then one calculation: entering a cell recalculates what depends on
+        // it, which for a chain of formulas makes loading quadratic.
+        sx::WorkbookModel::Batch batch(*m_workbook);
+        for (int row = 0; row < rows.size() && entered >= 0; ++row) {
+            for (int column = 0; column < rows[row].size(); ++column) {
+                const QString& field = rows[row][column];
+                if (field.isEmpty())
+                    continue;
+                if (!enterCell(row, column, field) && !enterRefusedFormula(row, column, field)) {
+                    *error =
+                        tr("cell %1%2 refused: %3").arg(columnName(column)).arg(row + 1).arg(field);
+                    entered = -1;
+                    break;
+                }
+                ++entered;
             }
-            ++entered;
         }
     }
+    emit dataChanged(index(0, 0), index(kVisibleRows - 1, kVisibleColumns - 1));
     return entered;
 }

@@ -29,12 +29,18 @@ public:
 
     // Enters `input` as the user would type it; false when the workbook refuses it.
     bool enter(int row, int column, const QString& input);
-    // Reads a CSV text (RFC 4180 quoting) into the sheet from A1; answers the cells entered.
-    int loadCsv(const QByteArray& csv, QString* error);
+    // Reads a CSV text (RFC 4180 quoting) into the sheet from A1 and calculates once; answers
+    // the cells entered, or -1 with `error` set for a text that cannot be split or a cell outside
+    // the workbook (the cells before it stay). A formula that the workbook refuses shows an
+    // error value, as ixion's own errors do.
+    int loadCsv(const QString& csv, QString* error);
     QString displayText(int row, int column) const;
     static QString columnName(int column);
 
 private:
+    bool enterCell(int row, int column, const QString& input);
+    bool enterRefusedFormula(int row, int column, const QString& input);
+
     sx::WorkbookModel* m_workbook;
     int m_sheet;
     QHash<quint64, QString> m_inputs; // (row << 32 | column) -> what was typed
