@@ -361,6 +361,21 @@ bool FormulaCompiler::isImplemented(ixion::formula_function_t function)
     return index < implemented.size() && implemented[index];
 }
 
+QStringList FormulaCompiler::implementedFunctionNames()
+{
+    QStringList names;
+    const auto count = static_cast<std::size_t>(ixion::formula_function_t::func_ztest) + 1;
+    for (std::size_t i = 1; i < count; ++i) {
+        const auto function = static_cast<ixion::formula_function_t>(i);
+        if (isImplemented(function)) {
+            const std::string_view name = ixion::get_formula_function_name(function);
+            names << QString::fromLatin1(name.data(), int(name.size()));
+        }
+    }
+    names.sort();
+    return names;
+}
+
 FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
                                                  const ixion::abs_address_t& position) const
 {

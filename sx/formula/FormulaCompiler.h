@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <ixion/address.hpp>
 #include <ixion/formula_function_opcode.hpp>
 #include <ixion/formula_tokens.hpp>
@@ -61,6 +63,8 @@ public:
     Result compile(std::u16string_view text, const ixion::abs_address_t& position) const;
 
     static bool isImplemented(ixion::formula_function_t function);
+    // The names of every function the engine evaluates, sorted.
+    static QStringList implementedFunctionNames();
 
 private:
     ixion::formula_tokens_t withSerialDates(ixion::formula_tokens_t tokens,
