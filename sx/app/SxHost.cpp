@@ -141,6 +141,7 @@ void SxHost::installServices()
     HostFormulaEngine::install(m_formulaEngine.get());
 
     m_jsCore = std::make_unique<SxJsCore>();
+    m_jsCore->setFunctionPolicy(m_profile.functionPolicy);
     m_jsCore->install();
     m_browserBackend = std::make_unique<SxBrowserBackend>(m_jsCore.get());
     m_browserBackend->loadObserver = [this](QWebEngineView* view, bool ok) {

@@ -106,10 +106,10 @@ std::optional<SxProfile> SxProfile::parse(const QByteArray& json, QString* error
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    static const QStringList known{QStringLiteral("signedIn"),   QStringLiteral("userId"),
-                                   QStringLiteral("privileges"), QStringLiteral("version"),
-                                   QStringLiteral("channel"),    QStringLiteral("deviceKey"),
-                                   QStringLiteral("apps"),       QStringLiteral("plugins")};
+    static const QStringList known{
+        QStringLiteral("signedIn"), QStringLiteral("userId"),  QStringLiteral("privileges"),
+        QStringLiteral("version"),  QStringLiteral("channel"), QStringLiteral("deviceKey"),
+        QStringLiteral("apps"),     QStringLiteral("plugins"), QStringLiteral("functionPolicy")};
     for (const QString& key : object.keys()) {
         if (!known.contains(key)) {
             *error = tr("unknown key \"%1\"").arg(key);
@@ -131,6 +131,12 @@ std::optional<SxProfile> SxProfile::parse(const QByteArray& json, QString* error
         !readText(object, QStringLiteral("deviceKey"), &profile.deviceKey, error) ||
         !readPlugins(object, &profile.pluginVersions, error))
         return std::nullopt;
+    if (object.contains(QStringLiteral("functionPolicy"))) {
+        profile.functionPolicy =
+            SxFunctionPolicy::fromJson(object.value(QStringLiteral("functionPolicy")), error);
+        if (!profile.functionPolicy)
+            return std::nullopt;
+    }
     if (object.contains(QStringLiteral("privileges"))) {
         QStringList privileges;
         if (!readTextList(object, QStringLiteral("privileges"), &privileges, error))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "js/SxFunctionPolicy.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,8 @@ public:
     QString channel;
     QString deviceKey;
     QStringList apps;
-    QMap<QString, QString> pluginVersions; // plug-in name -> "version"
+    QMap<QString, QString> pluginVersions;          // plug-in name -> "version"
+    std::optional<SxFunctionPolicy> functionPolicy; // none: every page sees every function
 
     // The profile of a demo user with every part present.
     static SxProfile demo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SxExtensionApiMgr.h"
+#include "SxFunctionPolicy.h"
 #include "SxJsCallbackInvoker.h"
 #include "SxJsClassIds.h"
 #include "SxJsRegistrar.h"
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QUrl;
 class SxPageContext;
@@ -30,7 +32,15 @@ public:
 
     HostJsFunctionRegistrar* registrar() override { return &m_registrar; }
     HostJsClassIds* classIds() override { return &m_classIds; }
-    HostJsFunctionFilter* functionFilter() override { return nullptr; }
+    HostJsFunctionFilter* functionFilter() override
+    {
+        return m_functionPolicy ? &*m_functionPolicy : nullptr;
+    }
+    // Narrows what pages see; none: every page sees every function.
+    void setFunctionPolicy(std::optional<SxFunctionPolicy> policy)
+    {
+        m_functionPolicy = std::move(policy);
+    }
     HostJsCallbackInvoker* callbackInvoker() override { return &m_invoker; }
     SxExtensionApiMgr& extensions() { return m_extensions; }
 
@@ -48,6 +58,7 @@ private:
     SxJsClassIds m_classIds;
     SxJsCallbackInvoker m_invoker;
     SxExtensionApiMgr m_extensions;
+    std::optional<SxFunctionPolicy> m_functionPolicy;
     std::int32_t m_lastViewId = 0;
     std::int64_t m_lastDocumentId = 0;
 };
