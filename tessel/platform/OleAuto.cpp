@@ -7,7 +7,10 @@
 namespace {
 
 using ByteLength = std::uint32_t;
-constexpr std::size_t lengthPrefixBytes = sizeof(ByteLength);
+// The text starts at a pointer-aligned address (malloc's blocks are), with the byte length in
+// the last four bytes before it.
+constexpr std::size_t lengthPrefixBytes = sizeof(void*);
+static_assert(lengthPrefixBytes >= sizeof(ByteLength), "room for the byte length");
 constexpr std::size_t terminatorBytes = sizeof(OLECHAR);
 // Keeps the prefix, the text and the terminator within the 32-bit byte length.
 constexpr UINT maxStringBytes = 0x7FFFFFF0u;
@@ -33,10 +36,15 @@ char* blockOf(BSTR bstr)
     return reinterpret_cast<char*>(bstr) - lengthPrefixBytes;
 }
 
+char* lengthOf(char* text)
+{
+    return text - sizeof(ByteLength);
+}
+
 ByteLength storedByteLength(BSTR bstr)
 {
     ByteLength length = 0;
-    std::memcpy(&length, blockOf(bstr), sizeof length);
+    std::memcpy(&length, lengthOf(reinterpret_cast<char*>(bstr)), sizeof length);
     return length;
 }
 
@@ -82,9 +90,10 @@ BSTR allocStringBytes(const void* bytes, UINT byteCount)
     auto* block = static_cast<char*>(std::malloc(lengthPrefixBytes + byteCount + terminatorBytes));
     if (!block)
         return nullptr;
-    const ByteLength length = byteCount;
-    std::memcpy(block, &length, sizeof length);
     char* text = block + lengthPrefixBytes;
+    const ByteLength length = byteCount;
+    std::memset(block, 0, lengthPrefixBytes);
+    std::memcpy(lengthOf(text), &length, sizeof length);
     if (bytes)
         std::memcpy(text, bytes, byteCount);
     else

@@ -31,6 +31,17 @@ TEST_F(OleAutoTest, StringCarriesByteLengthPrefixAndTerminator)
     SysFreeString(bstr);
 }
 
+TEST_F(OleAutoTest, StringIsAlignedLikeAPointer)
+{
+    for (UINT length = 0; length < 9; ++length) {
+        const BSTR bstr = SysAllocStringLen(nullptr, length);
+        ASSERT_NE(bstr, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bstr) % alignof(void*), 0u) << length;
+        EXPECT_EQ(prefixOf(bstr), length * 2);
+        SysFreeString(bstr);
+    }
+}
+
 TEST_F(OleAutoTest, StringFromTerminatedTextStopsAtFirstNul)
 {
     const BSTR bstr = SysAllocString(u"hello\0world");
