@@ -58,6 +58,30 @@ void zeroVariant(VARIANTARG* variant)
     std::memset(static_cast<void*>(variant), 0, sizeof(VARIANT));
 }
 
+HRESULT copyRecord(const VARIANT& source, VARIANT& copy)
+{
+    IRecordInfo* info = source.record.pRecInfo;
+    if (!info)
+        return S_OK;
+    copy.record.pvRecord = nullptr;
+    if (source.record.pvRecord) {
+        const HRESULT hr = info->RecordCreateCopy(source.record.pvRecord, &copy.record.pvRecord);
+        if (FAILED(hr))
+            return hr;
+    }
+    info->AddRef();
+    return S_OK;
+}
+
+void clearRecord(VARIANT& v)
+{
+    if (IRecordInfo* info = v.record.pRecInfo) {
+        if (v.record.pvRecord)
+            info->RecordClear(v.record.pvRecord);
+        info->Release();
+    }
+}
+
 // Makes `copy` an independent copy of `source` (which must have a valid type).
 HRESULT deepCopy(const VARIANT& source, VARIANT& copy)
 {
@@ -74,6 +98,8 @@ HRESULT deepCopy(const VARIANT& source, VARIANT& copy)
         return platform::detail::duplicateString(source.bstrVal, &copy.bstrVal) ? S_OK
                                                                                 : E_OUTOFMEMORY;
     }
+    if (vt == VT_RECORD)
+        return copyRecord(source, copy);
     if (isInterfaceType(vt) && source.punkVal)
         source.punkVal->AddRef();
     return S_OK;
@@ -119,11 +145,10 @@ bool isValidVariantType(VARTYPE vt)
     const VARTYPE base = vt & VT_TYPEMASK;
     if (modifiers & ~(VT_ARRAY | VT_BYREF))
         return false;
-    if (base > VT_UINT || base == 15)
+    const bool known = (base <= VT_UINT && base != 15) || base == VT_RECORD || base == VT_CLSID;
+    if (!known)
         return false;
-    if (modifiers)
-        return base > VT_NULL;
-    return base != VT_VARIANT;
+    return !modifiers || base > VT_NULL;
 }
 
 ULONG fixedValueBytes(VARTYPE vt)
@@ -215,6 +240,8 @@ HRESULT VariantClear(VARIANTARG* pvarg)
                 return hr;
         } else if (vt == VT_BSTR) {
             SysFreeString(pvarg->bstrVal);
+        } else if (vt == VT_RECORD) {
+            clearRecord(*pvarg);
         } else if (isInterfaceType(vt) && pvarg->punkVal) {
             pvarg->punkVal->Release();
         }

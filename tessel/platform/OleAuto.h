@@ -47,6 +47,8 @@ enum VARENUM : VARTYPE
     VT_SAFEARRAY = 27,
     VT_LPSTR = 30,
     VT_LPWSTR = 31,
+    VT_RECORD = 36,
+    VT_CLSID = 72,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
     VT_TYPEMASK = 0x0FFF,
@@ -75,6 +77,35 @@ constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 constexpr USHORT FADF_DISPATCH = 0x0400;
 
 struct VARIANT;
+struct ITypeInfo;
+
+// Describes and manages the records that VT_RECORD values point at.
+struct PLATFORM_API IRecordInfo : IUnknown
+{
+    virtual HRESULT STDMETHODCALLTYPE RecordInit(void* pvNew) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RecordClear(void* pvExisting) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RecordCopy(void* pvExisting, void* pvNew) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetGuid(GUID* pguid) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetName(BSTR* pbstrName) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetSize(ULONG* pcbSize) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(ITypeInfo** ppTypeInfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetField(void* pvData, LPCWSTR szFieldName,
+                                               VARIANT* pvarField) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFieldNoCopy(void* pvData, LPCWSTR szFieldName,
+                                                     VARIANT* pvarField, void** ppvDataCArray) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PutField(ULONG wFlags, void* pvData, LPCWSTR szFieldName,
+                                               VARIANT* pvarField) = 0;
+    virtual HRESULT STDMETHODCALLTYPE PutFieldNoCopy(ULONG wFlags, void* pvData,
+                                                     LPCWSTR szFieldName, VARIANT* pvarField) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetFieldNames(ULONG* pcNames, BSTR* rgBstrNames) = 0;
+    virtual BOOL STDMETHODCALLTYPE IsMatchingType(IRecordInfo* pRecordInfo) = 0;
+    virtual void* STDMETHODCALLTYPE RecordCreate() = 0;
+    virtual HRESULT STDMETHODCALLTYPE RecordCreateCopy(void* pvSource, void** ppvDest) = 0;
+    virtual HRESULT STDMETHODCALLTYPE RecordDestroy(void* pvRecord) = 0;
+
+protected:
+    ~IRecordInfo() = default;
+};
 
 // The 24-byte layout: type, three reserved words, then a 16-byte value.
 struct VARIANT
@@ -109,7 +140,7 @@ struct VARIANT
         struct
         {
             void* pvRecord;
-            void* pRecInfo;
+            IRecordInfo* pRecInfo;
         } record;
     };
 };
@@ -126,6 +157,9 @@ PLATFORM_API void SysFreeString(BSTR bstrString);
 
 // Variants
 PLATFORM_API void VariantInit(VARIANTARG* pvarg);
+// VT_RECORD: VariantClear calls RecordClear and releases the record info, leaving the record's
+// memory to whoever made it; VariantCopy makes the copy with RecordCreateCopy, so its holder
+// frees it with RecordDestroy.
 PLATFORM_API HRESULT VariantClear(VARIANTARG* pvarg);
 PLATFORM_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 // Converts among VT_EMPTY, VT_NULL, the integer types, VT_R4, VT_R8, VT_BOOL, VT_BSTR and
