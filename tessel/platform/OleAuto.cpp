@@ -174,6 +174,8 @@ ULONG fixedValueBytes(VARTYPE vt)
     case VT_CY:
     case VT_DATE:
         return 8;
+    case VT_DECIMAL:
+        return sizeof(DECIMAL);
     case VT_BSTR:
     case VT_UNKNOWN:
     case VT_DISPATCH:

@@ -11,7 +11,27 @@ using BSTR = OLECHAR*;
 using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
 using SCODE = LONG;
+// Days since 30 December 1899; the fraction is the time of day, counted forward from midnight
+// also for days before that date (-1.25 is 29 December 1899, 6:00).
 using DATE = double;
+
+// Currency: a count of 1/10000 units.
+struct CY
+{
+    LONGLONG int64;
+};
+
+// A 96-bit unsigned integer, a sign and a power-of-ten scale (0 to 28).
+struct DECIMAL
+{
+    USHORT wReserved;
+    BYTE scale;
+    BYTE sign;
+    ULONG Hi32;
+    ULONGLONG Lo64;
+};
+static_assert(sizeof(DECIMAL) == 16, "DECIMAL keeps the 16-byte layout");
+constexpr BYTE DECIMAL_NEG = 0x80;
 
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
@@ -107,6 +127,10 @@ protected:
     ~IRecordInfo() = default;
 };
 
+// IDispatch {00020400-0000-0000-C000-000000000046}, asked for when VT_UNKNOWN becomes
+// VT_DISPATCH.
+constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
 // The 24-byte layout: type, three reserved words, then a 16-byte value.
 struct VARIANT
 {
@@ -131,6 +155,7 @@ struct VARIANT
         VARIANT_BOOL boolVal;
         SCODE scode;
         DATE date;
+        CY cyVal;
         BSTR bstrVal;
         IUnknown* punkVal;
         SAFEARRAY* parray;
@@ -148,6 +173,25 @@ static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the 24-byte layout");
 
 using VARIANTARG = VARIANT;
 
+// A VT_DECIMAL value fills the first 16 bytes of its VARIANT, the type word included.
+inline DECIMAL variantDecimal(const VARIANT& v)
+{
+    DECIMAL value;
+    std::memcpy(&value, &v, sizeof value);
+    return value;
+}
+inline void setVariantDecimal(VARIANT& v, const DECIMAL& value)
+{
+    std::memcpy(static_cast<void*>(&v), &value, sizeof value);
+    v.vt = VT_DECIMAL;
+}
+
+// wFlags of VariantChangeType.
+constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
+constexpr USHORT VARIANT_ALPHABOOL = 0x02;
+constexpr USHORT VARIANT_NOUSEROVERRIDE = 0x04;
+constexpr USHORT VARIANT_LOCALBOOL = 0x10;
+
 // Strings
 PLATFORM_API BSTR SysAllocString(const OLECHAR* psz);
 PLATFORM_API BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
@@ -162,9 +206,14 @@ PLATFORM_API void VariantInit(VARIANTARG* pvarg);
 // frees it with RecordDestroy.
 PLATFORM_API HRESULT VariantClear(VARIANTARG* pvarg);
 PLATFORM_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
-// Converts among VT_EMPTY, VT_NULL, the integer types, VT_R4, VT_R8, VT_BOOL, VT_BSTR and
-// VT_ERROR with the default rules (wFlags is not used); VT_CY, VT_DATE and VT_DECIMAL answer
-// DISP_E_BADVARTYPE. pvargDest may be pvarSrc; on failure it is left as it was.
+// Converts among VT_EMPTY, VT_NULL, the integer types, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR,
+// VT_BOOL and VT_DECIMAL as OLE Automation does, follows VT_BYREF sources, turns VT_UNKNOWN into
+// VT_DISPATCH by QueryInterface and byte arrays into BSTRs; VT_ERROR converts only to itself.
+// Text is read and written in locale 0x0409 (US English: '.', ',', '$', M/D/YYYY and
+// h:mm:ss AM/PM), where Windows uses the user's locale. Of wFlags only VARIANT_ALPHABOOL and
+// VARIANT_LOCALBOOL matter ("True"/"False" for booleans). Not a number converts to no integer
+// type (DISP_E_OVERFLOW), and a VT_DISPATCH object's value property is not read. pvargDest may be
+// pvarSrc; on failure it is left as it was.
 PLATFORM_API HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc,
                                        USHORT wFlags, VARTYPE vt);
 

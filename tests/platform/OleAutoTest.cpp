@@ -119,6 +119,22 @@ TEST_F(OleAutoTest, CopiedStringIsIndependent)
     EXPECT_EQ(VariantClear(&copy), S_OK);
 }
 
+// The whole VARIANT is zeroed, reserved words and value included; the reference platform only
+// resets the type.
+TEST_F(OleAutoTest, ClearZeroesTheWholeVariant)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I8;
+    v.wReserved1 = 1;
+    v.wReserved3 = 3;
+    v.llVal = -1;
+    ASSERT_EQ(VariantClear(&v), S_OK);
+    VARIANT zero;
+    std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+    EXPECT_EQ(std::memcmp(&v, &zero, sizeof v), 0);
+}
+
 TEST_F(OleAutoTest, StringCopyFailureLeavesDestinationUntouched)
 {
     VARIANT source;
