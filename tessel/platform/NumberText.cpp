@@ -14,7 +14,7 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr Wide maxDecimalMantissa = (Wide(1) << 96) - 1;
 constexpr BYTE maxDecimalScale = 28;
 constexpr std::size_t maxDecimalDigits = 29;
-// Enough for the exact expansion of every double.
+// Significant digits enough for the exact expansion of every double.
 constexpr int exactDoubleDigits = 767;
 // Exponents beyond this make every value overflow or vanish anyway.
 constexpr long exponentLimit = 100000;
@@ -164,12 +164,13 @@ bool scanDigits(const OLECHAR* text, UINT& i, UINT end, DecimalNumber& number)
     return true;
 }
 
-// The exact decimal expansion of a finite non-zero `real`, and its power of ten.
-std::string exactDigits(double real, long& order)
+// The first `count` significant digits of a finite non-zero `real` (correctly rounded), and its
+// power of ten.
+std::string leadingDigits(double real, int count, long& order)
 {
     char buffer[exactDoubleDigits + 16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(real),
-                                      std::chars_format::scientific, exactDoubleDigits);
+                                      std::chars_format::scientific, count - 1);
     const std::string text(buffer, result.ptr);
     const std::size_t e = text.find('e');
     order = std::stol(text.substr(e + 1));
@@ -292,8 +293,12 @@ DecimalNumber decimalOfReal(double real, int significantDigits)
     number.negative = std::signbit(real);
     if (real == 0 || !std::isfinite(real))
         return number;
+    // Three more digits settle the rounding unless they read 500, which may stand for a tie or
+    // for a value just below one; then the exact expansion does.
     long order = 0;
-    std::string digits = exactDigits(real, order);
+    std::string digits = leadingDigits(real, significantDigits + 3, order);
+    if (digits.compare(std::size_t(significantDigits), 3, "500") == 0)
+        digits = leadingDigits(real, exactDoubleDigits, order);
     const bool up = digits[std::size_t(significantDigits)] >= '5'; // half away from zero
     digits.resize(std::size_t(significantDigits));
     if (up) {

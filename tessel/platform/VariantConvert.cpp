@@ -4,6 +4,7 @@
 #include "OleAutoPrivate.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -577,7 +578,12 @@ HRESULT textOf(const Value& value, USHORT flags, std::string& ascii)
     switch (value.kind) {
     case Value::Kind::Empty:
         return S_OK;
-    case Value::Kind::Integer:
+    case Value::Kind::Integer: {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.magnitude);
+        ascii = (value.negative ? "-" : "") + std::string(buffer, result.ptr);
+        return S_OK;
+    }
     case Value::Kind::Currency:
     case Value::Kind::Decimal: {
         DecimalNumber number;
