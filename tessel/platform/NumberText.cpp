@@ -110,8 +110,8 @@ struct Affixes
     }
     bool takeTrailing(OLECHAR c)
     {
-        const bool signed_ = plus || minus;
-        return (!signed_ && (take(c == u'+', plus) || take(c == u'-', minus))) ||
+        const bool hasSign = plus || minus;
+        return (!hasSign && (take(c == u'+', plus) || take(c == u'-', minus))) ||
                (openParen && take(c == u')', closeParen)) || take(c == u'$', currency);
     }
 
