@@ -7,7 +7,10 @@
 namespace {
 
 using ByteLength = std::uint32_t;
-constexpr std::size_t lengthPrefixBytes = sizeof(ByteLength);
+// The text starts at a pointer-aligned address (malloc's blocks are), with the byte length in
+// the last four bytes before it.
+constexpr std::size_t lengthPrefixBytes = sizeof(void*);
+static_assert(lengthPrefixBytes >= sizeof(ByteLength), "room for the byte length");
 constexpr std::size_t terminatorBytes = sizeof(OLECHAR);
 // Keeps the prefix, the text and the terminator within the 32-bit byte length.
 constexpr UINT maxStringBytes = 0x7FFFFFF0u;
@@ -33,10 +36,15 @@ char* blockOf(BSTR bstr)
     return reinterpret_cast<char*>(bstr) - lengthPrefixBytes;
 }
 
+char* lengthOf(char* text)
+{
+    return text - sizeof(ByteLength);
+}
+
 ByteLength storedByteLength(BSTR bstr)
 {
     ByteLength length = 0;
-    std::memcpy(&length, blockOf(bstr), sizeof length);
+    std::memcpy(&length, lengthOf(reinterpret_cast<char*>(bstr)), sizeof length);
     return length;
 }
 
@@ -48,6 +56,30 @@ bool isInterfaceType(VARTYPE vt)
 void zeroVariant(VARIANTARG* variant)
 {
     std::memset(static_cast<void*>(variant), 0, sizeof(VARIANT));
+}
+
+HRESULT copyRecord(const VARIANT& source, VARIANT& copy)
+{
+    IRecordInfo* info = source.record.pRecInfo;
+    if (!info)
+        return S_OK;
+    copy.record.pvRecord = nullptr;
+    if (source.record.pvRecord) {
+        const HRESULT hr = info->RecordCreateCopy(source.record.pvRecord, &copy.record.pvRecord);
+        if (FAILED(hr))
+            return hr;
+    }
+    info->AddRef();
+    return S_OK;
+}
+
+void clearRecord(VARIANT& v)
+{
+    if (IRecordInfo* info = v.record.pRecInfo) {
+        if (v.record.pvRecord)
+            info->RecordClear(v.record.pvRecord);
+        info->Release();
+    }
 }
 
 // Makes `copy` an independent copy of `source` (which must have a valid type).
@@ -66,6 +98,8 @@ HRESULT deepCopy(const VARIANT& source, VARIANT& copy)
         return platform::detail::duplicateString(source.bstrVal, &copy.bstrVal) ? S_OK
                                                                                 : E_OUTOFMEMORY;
     }
+    if (vt == VT_RECORD)
+        return copyRecord(source, copy);
     if (isInterfaceType(vt) && source.punkVal)
         source.punkVal->AddRef();
     return S_OK;
@@ -82,9 +116,10 @@ BSTR allocStringBytes(const void* bytes, UINT byteCount)
     auto* block = static_cast<char*>(std::malloc(lengthPrefixBytes + byteCount + terminatorBytes));
     if (!block)
         return nullptr;
-    const ByteLength length = byteCount;
-    std::memcpy(block, &length, sizeof length);
     char* text = block + lengthPrefixBytes;
+    const ByteLength length = byteCount;
+    std::memset(block, 0, lengthPrefixBytes);
+    std::memcpy(lengthOf(text), &length, sizeof length);
     if (bytes)
         std::memcpy(text, bytes, byteCount);
     else
@@ -110,11 +145,10 @@ bool isValidVariantType(VARTYPE vt)
     const VARTYPE base = vt & VT_TYPEMASK;
     if (modifiers & ~(VT_ARRAY | VT_BYREF))
         return false;
-    if (base > VT_UINT || base == 15)
+    const bool known = (base <= VT_UINT && base != 15) || base == VT_RECORD || base == VT_CLSID;
+    if (!known)
         return false;
-    if (modifiers)
-        return base > VT_NULL;
-    return base != VT_VARIANT;
+    return !modifiers || base > VT_NULL;
 }
 
 ULONG fixedValueBytes(VARTYPE vt)
@@ -140,6 +174,8 @@ ULONG fixedValueBytes(VARTYPE vt)
     case VT_CY:
     case VT_DATE:
         return 8;
+    case VT_DECIMAL:
+        return sizeof(DECIMAL);
     case VT_BSTR:
     case VT_UNKNOWN:
     case VT_DISPATCH:
@@ -206,6 +242,8 @@ HRESULT VariantClear(VARIANTARG* pvarg)
                 return hr;
         } else if (vt == VT_BSTR) {
             SysFreeString(pvarg->bstrVal);
+        } else if (vt == VT_RECORD) {
+            clearRecord(*pvarg);
         } else if (isInterfaceType(vt) && pvarg->punkVal) {
             pvarg->punkVal->Release();
         }

@@ -1,3 +1,4 @@
+#include "FakeRecordInfo.h"
 #include "FakeUnknown.h"
 #include "StringLeakCheck.h"
 
@@ -29,6 +30,17 @@ TEST_F(OleAutoTest, StringCarriesByteLengthPrefixAndTerminator)
     EXPECT_EQ(std::u16string(bstr, 5), std::u16string(text, 5)) << "embedded NUL kept";
     EXPECT_EQ(bstr[5], u'\0');
     SysFreeString(bstr);
+}
+
+TEST_F(OleAutoTest, StringIsAlignedLikeAPointer)
+{
+    for (UINT length = 0; length < 9; ++length) {
+        const BSTR bstr = SysAllocStringLen(nullptr, length);
+        ASSERT_NE(bstr, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bstr) % alignof(void*), 0u) << length;
+        EXPECT_EQ(prefixOf(bstr), length * 2);
+        SysFreeString(bstr);
+    }
 }
 
 TEST_F(OleAutoTest, StringFromTerminatedTextStopsAtFirstNul)
@@ -107,6 +119,22 @@ TEST_F(OleAutoTest, CopiedStringIsIndependent)
     EXPECT_EQ(VariantClear(&copy), S_OK);
 }
 
+// The whole VARIANT is zeroed, reserved words and value included; the reference platform only
+// resets the type.
+TEST_F(OleAutoTest, ClearZeroesTheWholeVariant)
+{
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I8;
+    v.wReserved1 = 1;
+    v.wReserved3 = 3;
+    v.llVal = -1;
+    ASSERT_EQ(VariantClear(&v), S_OK);
+    VARIANT zero;
+    std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+    EXPECT_EQ(std::memcmp(&v, &zero, sizeof v), 0);
+}
+
 TEST_F(OleAutoTest, StringCopyFailureLeavesDestinationUntouched)
 {
     VARIANT source;
@@ -169,8 +197,9 @@ TEST_F(OleAutoTest, ByRefCopyIsShallow)
 
 TEST_F(OleAutoTest, InvalidTypesAreRefused)
 {
-    for (const VARTYPE vt : {VARTYPE(15), VARTYPE(VT_VARIANT), VARTYPE(VT_LPWSTR),
-                             VARTYPE(VT_ARRAY | VT_EMPTY), VARTYPE(0x1003)}) {
+    for (const VARTYPE vt :
+         {VARTYPE(15), VARTYPE(VT_VOID), VARTYPE(VT_HRESULT), VARTYPE(VT_LPWSTR), VARTYPE(37),
+          VARTYPE(VT_ARRAY | VT_EMPTY), VARTYPE(VT_BYREF | VT_NULL), VARTYPE(0x1003)}) {
         VARIANT invalid;
         VARIANT dest;
         VariantInit(&invalid);
@@ -180,6 +209,59 @@ TEST_F(OleAutoTest, InvalidTypesAreRefused)
         EXPECT_EQ(VariantClear(&invalid), DISP_E_BADVARTYPE) << vt;
         EXPECT_EQ(invalid.vt, vt) << "left untouched";
     }
+}
+
+// VT_VARIANT and VT_CLSID hold nothing to release or duplicate: they copy and clear as bits.
+TEST_F(OleAutoTest, VariantAndClassIdTypesCopyAndClear)
+{
+    GUID id = IID_IUnknown;
+    for (const VARTYPE vt : {VARTYPE(VT_VARIANT), VARTYPE(VT_CLSID)}) {
+        VARIANT source;
+        VARIANT copy;
+        VariantInit(&source);
+        VariantInit(&copy);
+        source.vt = vt;
+        source.byref = &id;
+        ASSERT_EQ(VariantCopy(&copy, &source), S_OK) << vt;
+        EXPECT_EQ(copy.vt, vt);
+        EXPECT_EQ(copy.byref, &id);
+        EXPECT_EQ(VariantClear(&copy), S_OK) << vt;
+        EXPECT_EQ(copy.vt, VT_EMPTY);
+    }
+}
+
+TEST_F(OleAutoTest, RecordCopyIsMadeByItsRecordInfoAndClearedByIt)
+{
+    FakeRecordInfo info;
+    int record = 42;
+    VARIANT source;
+    VARIANT copy;
+    VariantInit(&source);
+    VariantInit(&copy);
+    source.vt = VT_RECORD;
+    source.record.pvRecord = &record;
+    source.record.pRecInfo = &info;
+
+    ASSERT_EQ(VariantCopy(&copy, &source), S_OK);
+    EXPECT_EQ(info.copies, 1);
+    EXPECT_EQ(info.references(), 2u);
+    ASSERT_NE(copy.record.pvRecord, &record);
+    EXPECT_EQ(*static_cast<int*>(copy.record.pvRecord), 42);
+
+    void* copied = copy.record.pvRecord;
+    EXPECT_EQ(VariantClear(&copy), S_OK);
+    EXPECT_EQ(info.clears, 1);
+    EXPECT_EQ(info.references(), 1u);
+    EXPECT_EQ(copy.vt, VT_EMPTY);
+    EXPECT_EQ(*static_cast<int*>(copied), 0) << "cleared, and left to its maker";
+    info.RecordDestroy(copied);
+    EXPECT_EQ(record, 42);
+
+    VARIANT empty;
+    VariantInit(&empty);
+    empty.vt = VT_RECORD;
+    EXPECT_EQ(VariantCopy(&copy, &empty), S_OK) << "a record without record info";
+    EXPECT_EQ(VariantClear(&copy), S_OK);
 }
 
 } // namespace

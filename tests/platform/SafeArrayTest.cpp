@@ -51,6 +51,22 @@ TEST_F(SafeArrayTest, InvalidShapesAreRefused)
     EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
 }
 
+// An array without elements has no data block, also when copied.
+TEST_F(SafeArrayTest, EmptyArrayHasNoData)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 3, 0);
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->pvData, nullptr);
+    EXPECT_EQ(array->rgsabound[0].lLbound, 3);
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(array, &copy), S_OK);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pvData, nullptr);
+    EXPECT_EQ(copy->rgsabound[0].cElements, 0u);
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+}
+
 TEST_F(SafeArrayTest, CopyOfMultiDimensionalScalarsKeepsShapeAndData)
 {
     const SAFEARRAYBOUND bounds[2] = {{2, 1}, {3, -1}};
@@ -129,6 +145,8 @@ TEST_F(SafeArrayTest, InterfaceAndVariantElementsAreReferencedByTheCopy)
     EXPECT_EQ(object.references(), 1u);
 }
 
+// Clearing a variant that holds a locked array fails and leaves the variant as it was, type
+// included: the reference platform empties the type and keeps the array alive.
 TEST_F(SafeArrayTest, LockedArrayIsNotDestroyed)
 {
     SAFEARRAY* array = makeStringVector({u"kept"});
