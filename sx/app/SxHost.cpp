@@ -216,7 +216,9 @@ bool SxHost::start(QString* error)
     }
     installServices();
     m_started = true;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     applyPalette();
+    scaleApplicationFont();
     qApp->installEventFilter(this);
     // The module's entry sets the add-in up (translations, theme) against the services above.
     if (!m_module.load(error))
@@ -339,11 +341,23 @@ void SxHost::setDarkSkin(bool dark)
     m_skin->setDarkSkin(dark);
 }
 
+void SxHost::scaleApplicationFont()
+{
+    // sx's own menus, ribbon, grid and dock titles follow --scale as the add-in's widgets do.
+    if (m_options.scale == 1.0)
+        return;
+    QFont font = QApplication::font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * m_options.scale);
+    else
+        font.setPixelSize(qMax(1, int(font.pixelSize() * m_options.scale)));
+    QApplication::setFont(font);
+}
+
 void SxHost::applyPalette()
 {
     if (!m_skin)
         return;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     if (!m_skin->isDarkSkin()) {
         QApplication::setPalette(QApplication::style()->standardPalette());
         return;

@@ -78,6 +78,7 @@ private:
     void installServices();
     void uninstallServices();
     void applyPalette();
+    void scaleApplicationFont();
     void onWindowActivated(SxMainWindow* window);
     void forgetWindow(QObject* gone);
     void onViewLoadFinished(QWebEngineView* view, bool ok);

@@ -1,5 +1,6 @@
 #include "SxMainWindow.h"
 
+#include "SxDockTitleBar.h"
 #include "browser/SxPageReloader.h"
 
 #include "SxHost.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -48,7 +50,7 @@ SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("sxMainWindow"));
     setWindowTitle(tr("sx"));
-    resize(int(HostStyle::scale(1280)), int(HostStyle::scale(800)));
+    resize(initialSize());
     m_workbook->addSheet(QStringLiteral("Sheet1"));
 
     buildMenus();
@@ -57,6 +59,10 @@ SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
     auto* container = new HostTaskPaneContainer(this);
     container->setObjectName(QStringLiteral("sxTaskPaneContainer"));
     setTaskPaneContainer(container);
+    m_dockTitleBar = new SxDockTitleBar(container);
+    container->setTitleBarWidget(m_dockTitleBar);
+    // No empty strip: the dock shows when a pane does.
+    container->hide();
     // A dock shown for the first time takes its content's smallest width: give the page room.
     connect(container, &HostTaskPaneContainer::itemActivated, this, [this, container] {
         if (container->width() < int(HostStyle::scale(300)))
@@ -296,9 +302,22 @@ bool SxMainWindow::event(QEvent* event)
     return HostMainWindow::event(event);
 }
 
+QSize SxMainWindow::initialSize() const
+{
+    const QSize wanted(int(HostStyle::scale(1280)), int(HostStyle::scale(800)));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    // Never larger than the screen, whatever the scale: a frame that large cannot be moved.
+    const QSize room = screen->availableGeometry().size() * 0.95;
+    return wanted.boundedTo(room);
+}
+
 void SxMainWindow::applySkin()
 {
     const bool dark = m_host.skin().isDarkSkin();
+    if (m_dockTitleBar)
+        m_dockTitleBar->setDark(dark);
     if (m_startPage)
         m_startPage->setBackgroundColor(dark ? QColor(0x20, 0x21, 0x24) : Qt::white);
     if (m_ribbon) {

@@ -20,6 +20,7 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QWebEngineView;
+class SxDockTitleBar;
 class SxHost;
 class SxSheetModel;
 class SxWebPage;
@@ -66,6 +67,7 @@ private:
     void updateRibbonTab(HostCommand* command);
     void followCurrentCell();
     void applySkin();
+    QSize initialSize() const;
 
     SxHost& m_host;
     std::unique_ptr<sx::WorkbookModel> m_workbook;
@@ -74,6 +76,7 @@ private:
     QPointer<QToolBar> m_ribbon;
     QPointer<QWebEngineView> m_startView;
     QPointer<SxWebPage> m_startPage;
+    SxDockTitleBar* m_dockTitleBar = nullptr;
     QPointer<QLabel> m_cellLabel;
     QList<QPointer<HostCommand>> m_ribbonCommands;
     QHash<QString, QPointer<QToolButton>> m_ribbonButtons;

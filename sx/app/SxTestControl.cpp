@@ -13,6 +13,7 @@
 #include <QJsonObject>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -81,6 +82,8 @@ bool SxTestControl::run(const QString& command)
         return m_host.pageReloader().reloadFocused();
     if (command.startsWith(QLatin1String("key ")))
         return sendKey(QKeySequence(command.mid(4)));
+    if (command == QLatin1String("main-window"))
+        return reportMainWindow();
     if (command == QLatin1String("pane-bridge-keys"))
         return reportPaneBridgeKeys();
     if (command == QLatin1String("top-levels")) {
@@ -247,5 +250,26 @@ bool SxTestControl::sendKey(const QKeySequence& sequence)
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+    return true;
+}
+
+// The current main window's chrome as a person sees it: its size beside the screen's, whether
+// the task pane dock shows, and the size of sx's own font.
+bool SxTestControl::reportMainWindow()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    if (!window)
+        return false;
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect();
+    HostTaskPaneContainer* container = window->taskPaneContainer();
+    const QJsonObject report{{QStringLiteral("width"), window->frameGeometry().width()},
+                             {QStringLiteral("height"), window->frameGeometry().height()},
+                             {QStringLiteral("screenWidth"), screen.width()},
+                             {QStringLiteral("screenHeight"), screen.height()},
+                             {QStringLiteral("dockVisible"), container && container->isVisible()},
+                             {QStringLiteral("fontPixels"), QFontInfo(window->font()).pixelSize()}};
+    std::fprintf(stderr, "sx-control: main-window %s\n",
+                 QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stderr);
     return true;
 }

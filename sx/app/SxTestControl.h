@@ -29,6 +29,7 @@ private:
     bool killPaneRenderer();
     bool retryPane();
     bool reportPaneBridgeKeys();
+    bool reportMainWindow();
     bool sendKey(const QKeySequence& sequence);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();
