@@ -8,11 +8,14 @@
 
 #include "host/HostTaskPaneContainer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QStackedLayout>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -69,8 +72,18 @@ bool SxTestControl::run(const QString& command)
         return m_host.openMainWindow() != nullptr;
     if (command == QLatin1String("kill-pane-renderer"))
         return killPaneRenderer();
+    if (command == QLatin1String("kill-dialog-renderer"))
+        return killDialogRenderer();
     if (command == QLatin1String("retry-pane"))
         return retryPane();
+    if (command == QLatin1String("retry-dialog"))
+        return retryDialog();
+    if (command == QLatin1String("front-pages")) {
+        reportFrontPages();
+        return true;
+    }
+    if (command == QLatin1String("accept-page-dialogs"))
+        return acceptPageDialogs();
     if (command == QLatin1String("pane-bridge-keys"))
         return reportPaneBridgeKeys();
     if (command == QLatin1String("top-levels")) {
@@ -99,13 +112,25 @@ void SxTestControl::reportTopLevels()
     std::fflush(stderr);
 }
 
-bool SxTestControl::killPaneRenderer()
+namespace {
+
+const char kWebDialogClass[] = "tessel::KJSWebDialog";
+
+QList<QWidget*> webDialogs()
 {
-    SxMainWindow* window = m_host.currentMainWindow();
-    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
-    if (!container)
+    QList<QWidget*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), kWebDialogClass) == 0)
+            dialogs << widget;
+    }
+    return dialogs;
+}
+
+bool killRendererIn(const QWidget* root)
+{
+    if (!root)
         return false;
-    for (QWebEngineView* view : container->findChildren<QWebEngineView*>()) {
+    for (QWebEngineView* view : root->findChildren<QWebEngineView*>()) {
         const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
         if (pid > 0)
             return ::kill(pid_t(pid), SIGKILL) == 0;
@@ -113,18 +138,97 @@ bool SxTestControl::killPaneRenderer()
     return false;
 }
 
-bool SxTestControl::retryPane()
+bool retryIn(const QWidget* root)
 {
-    SxMainWindow* window = m_host.currentMainWindow();
-    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
-    if (!container)
+    if (!root)
         return false;
-    for (QWidget* widget : container->findChildren<QWidget*>()) {
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
         if (qstrcmp(widget->metaObject()->className(), "tessel::KBrowserErrorWidget") == 0 &&
             widget->isVisible())
             return QMetaObject::invokeMethod(widget, "errorWidgetRetry");
     }
     return false;
+}
+
+bool holdsAddinPages(const QStackedLayout* stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        const QWidget* page = stack->widget(i);
+        if (page && qstrncmp(page->metaObject()->className(), "tessel::", 8) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The class of the page in front of the add-in's page stack under `root`, or "none".
+QString frontPageIn(const QWidget* root)
+{
+    if (!root)
+        return QStringLiteral("none");
+    for (const QStackedLayout* stack : root->findChildren<QStackedLayout*>()) {
+        if (holdsAddinPages(stack) && stack->currentWidget())
+            return QString::fromLatin1(stack->currentWidget()->metaObject()->className());
+    }
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+HostTaskPaneContainer* SxTestControl::paneContainer() const
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    return window ? window->taskPaneContainer() : nullptr;
+}
+
+bool SxTestControl::killPaneRenderer()
+{
+    return killRendererIn(paneContainer());
+}
+
+bool SxTestControl::killDialogRenderer()
+{
+    const QList<QWidget*> dialogs = webDialogs();
+    return dialogs.size() == 1 && killRendererIn(dialogs.first());
+}
+
+bool SxTestControl::retryPane()
+{
+    return retryIn(paneContainer());
+}
+
+bool SxTestControl::retryDialog()
+{
+    const QList<QWidget*> dialogs = webDialogs();
+    return dialogs.size() == 1 && retryIn(dialogs.first());
+}
+
+void SxTestControl::reportFrontPages()
+{
+    QJsonArray dialogs;
+    for (const QWidget* dialog : webDialogs())
+        dialogs.append(frontPageIn(dialog));
+    int views = 0;
+    for (const QWidget* widget : QApplication::allWidgets())
+        views += qobject_cast<const QWebEngineView*>(widget) ? 1 : 0;
+    const QJsonObject report{{QStringLiteral("pane"), frontPageIn(paneContainer())},
+                             {QStringLiteral("dialogs"), dialogs},
+                             {QStringLiteral("webViews"), views}};
+    std::fprintf(stderr, "sx-control: front-pages %s\n",
+                 QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stderr);
+}
+
+bool SxTestControl::acceptPageDialogs()
+{
+    bool accepted = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible()) {
+            box->accept();
+            accepted = true;
+        }
+    }
+    return accepted;
 }
 
 // The pane's bridge keys and function numbers, so a test can hand them to a page and check that

@@ -1,8 +1,10 @@
 // Faults sx must survive: a hostile page, a pane page whose server goes away, a render process
-// that dies.
+// that dies, a page that hangs.
 
 #include "LocalHttpServer.h"
 #include "SxProcess.h"
+
+#include "browser/SxHangWatchdog.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -125,5 +127,69 @@ TEST(Faults, ARenderProcessKilledOnceReloadsAndTwiceShowsTheFailurePage)
     EXPECT_TRUE(sx.control(QStringLiteral("retry-pane")));
     EXPECT_FALSE(
         sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+namespace {
+// Longer than sx's watchdog lets a page go without answering, with room for its probe interval.
+constexpr int kLongerThanTheHangLimitMs = 2 * SxHangWatchdog::kHangLimitMs;
+
+int lineCount(const SxProcess& sx, const QString& text)
+{
+    int count = 0;
+    for (const QString& line : sx.lines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST(Faults, APanePageThatHangsOnEveryLoadIsEndedReloadedOnceAndLeftOnTheFailurePage)
+{
+    SxProcess sx;
+    const QString url = SxProcess::pageUrl(QStringLiteral("hang.html"));
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"), url, QStringLiteral("--pane-title"),
+                          QStringLiteral("Hang")}));
+    for (int hang = 0; hang < 2; ++hang) {
+        ASSERT_FALSE(
+            sx.waitForReport(QStringLiteral("hang-start")).contains(QStringLiteral("timeout")))
+            << "load " << hang << "\n"
+            << sx.log().toStdString();
+        const int hung = sx.waitForLine(QStringLiteral(" hung: no answer to probe "),
+                                        sx.lines().size() - 1, 3 * kLongerThanTheHangLimitMs);
+        ASSERT_GE(hung, 0) << "hang " << hang << "\n" << sx.log().toStdString();
+        ASSERT_GE(sx.waitForLine(QStringLiteral("render process ended"), hung), 0);
+    }
+    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
+                                      QStringLiteral("cef_erro"), 2),
+              2);
+    // The control channel answers while the failure page is up: sx itself never hung.
+    const QJsonObject front = sx.controlObject(QStringLiteral("front-pages"));
+    EXPECT_EQ(front.value(QStringLiteral("pane")).toString(),
+              QStringLiteral("tessel::KBrowserErrorWidget"))
+        << sx.log().toStdString();
+    EXPECT_EQ(lineCount(sx, QStringLiteral("load finished ") + url), 2)
+        << "the first hang reloads, the second does not";
+    EXPECT_EQ(sx.topLevels(), QStringList{QStringLiteral("SxMainWindow")});
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST(Faults, APageWaitingOnItsOwnAlertIsNotTakenForHung)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--open-pane"),
+                  SxProcess::pageUrl(QStringLiteral("hang.html")) + QStringLiteral("?alert"),
+                  QStringLiteral("--pane-title"), QStringLiteral("Alert")}));
+    ASSERT_FALSE(sx.waitForReport(QStringLiteral("hang-alert")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    const int alertUp = sx.lines().size() - 1;
+    EXPECT_LT(sx.waitForLine(QStringLiteral(" hung: "), alertUp, kLongerThanTheHangLimitMs), 0)
+        << sx.log().toStdString();
+    EXPECT_TRUE(sx.control(QStringLiteral("accept-page-dialogs")));
+    // Once the alert is gone the page hangs for good, and that is noticed.
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("hang-start")).contains(QStringLiteral("timeout")));
+    EXPECT_GE(sx.waitForLine(QStringLiteral(" hung: "), alertUp, 3 * kLongerThanTheHangLimitMs), 0)
+        << sx.log().toStdString();
     EXPECT_EQ(sx.quit(), 0);
 }

@@ -44,6 +44,10 @@ public:
     // Answers one bridge request (the prompt's text); public for the benchmarks' raw transport.
     QString answerRequest(const QString& request);
 
+    // The renderer waits for the host: the page's own alert, confirm or prompt is up, or a bridge
+    // request is being answered.
+    bool waitsForHost() const { return m_hostWaits > 0; }
+
     // Asked for a new window with the URL it would show; the page opens no windows itself.
     std::function<void(const QUrl& url)> popupHandler;
 
@@ -52,6 +56,8 @@ public:
     const SxBridgeKeys& keysForTests() const { return m_keys; }
 
 protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                           const QString& defaultValue, QString* result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -62,6 +68,8 @@ protected:
 private:
     void injectBridge();
     QString openDocument(const QUrl& origin);
+    bool answerPrompt(const QUrl& securityOrigin, const QString& message,
+                      const QString& defaultValue, QString* result);
 
     SxJsCore* m_core;
     HostBrowsersGroup* m_group;
@@ -71,5 +79,6 @@ private:
     QPointer<QWebEnginePage> m_popup;
     std::shared_ptr<SxPageContext> m_context;
     int m_requestDepth = 0;
+    int m_hostWaits = 0;
     bool m_retired = false;
 };
