@@ -13,11 +13,13 @@ class ScriptedPage final : public SxHangWatchdog::Page
 public:
     qint64 pid = 100;
     bool hostWaits = false;
+    quint64 calls = 0;
     std::vector<std::function<void()>> probes; // each probe's answer, in the order sent
     std::vector<qint64> ended;
 
     qint64 rendererPid() const override { return pid; }
     bool waitsForHost() const override { return hostWaits; }
+    quint64 hostCalls() const override { return calls; }
     void probe(std::function<void()> answered) override { probes.push_back(std::move(answered)); }
     void endRenderer(qint64 ended_) override { ended.push_back(ended_); }
 
@@ -79,13 +81,30 @@ TEST_F(HangWatchdog, NoEndWhileTheRendererWaitsForTheHost)
 {
     watchdog.check(0);
     page.hostWaits = true; // the page's own alert is up
+    ++page.calls;
     for (qint64 now = 250; now <= 10 * kLimit; now += 250)
         watchdog.check(now);
     EXPECT_TRUE(page.ended.empty());
     page.hostWaits = false;
-    // The probe in flight when the dialog came up no longer counts: a new one has the full time.
-    watchdog.check(10 * kLimit);
-    ASSERT_EQ(page.probes.size(), 2u);
+    // The probe waits in the renderer's queue; its time starts again when the dialog is gone.
+    watchdog.check(11 * kLimit - 1);
+    EXPECT_TRUE(page.ended.empty());
+    watchdog.check(11 * kLimit);
+    EXPECT_EQ(page.ended.size(), 1u);
+    EXPECT_EQ(page.probes.size(), 1u);
+}
+
+TEST_F(HangWatchdog, ARendererThatKeepsCallingTheHostIsBusyNotHung)
+{
+    watchdog.check(0);
+    // A script that calls the extension in a long loop: no probe runs, yet calls keep coming.
+    for (qint64 now = 250; now <= 10 * kLimit; now += 250) {
+        page.calls += 1000;
+        watchdog.check(now);
+    }
+    EXPECT_TRUE(page.ended.empty());
+    EXPECT_EQ(page.probes.size(), 1u) << "no probes pile up in the busy renderer";
+    // The calls stop and the probe is still not answered: hung since the last call.
     watchdog.check(11 * kLimit - 1);
     EXPECT_TRUE(page.ended.empty());
     watchdog.check(11 * kLimit);

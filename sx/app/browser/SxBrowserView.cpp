@@ -114,6 +114,11 @@ bool SxBrowserView::waitsForHost() const
     return m_page && m_page->waitsForHost();
 }
 
+quint64 SxBrowserView::hostCalls() const
+{
+    return m_page ? m_page->hostCalls() : 0;
+}
+
 void SxBrowserView::probe(std::function<void()> answered)
 {
     // The isolated world: nothing the page defines runs or sees the probe.

@@ -43,6 +43,7 @@ private:
 
     qint64 rendererPid() const override;
     bool waitsForHost() const override;
+    quint64 hostCalls() const override;
     void probe(std::function<void()> answered) override;
     void endRenderer(qint64 pid) override;
 

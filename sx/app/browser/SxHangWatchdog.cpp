@@ -40,13 +40,16 @@ void SxHangWatchdog::check(qint64 nowMs)
         return;
     }
     m_endedPid = 0;
-    // The renderer is blocked on us: the probe's time starts again once it is free.
-    if (m_page.waitsForHost()) {
-        forgetProbe();
-        return;
-    }
     if (m_pendingProbeId == 0 || m_pendingPid != pid) {
         sendProbe(nowMs, pid);
+        return;
+    }
+    // A renderer blocked on the host, or one that reached it since the last look, is alive: the
+    // probe waits in its queue and its time starts again.
+    const quint64 hostCalls = m_page.hostCalls();
+    if (m_page.waitsForHost() || hostCalls != m_hostCallsSeen) {
+        m_pendingSince = nowMs;
+        m_hostCallsSeen = hostCalls;
         return;
     }
     const qint64 waited = nowMs - m_pendingSince;
@@ -65,6 +68,7 @@ void SxHangWatchdog::sendProbe(qint64 nowMs, qint64 pid)
     m_pendingProbeId = ++m_lastProbeId;
     m_pendingSince = nowMs;
     m_pendingPid = pid;
+    m_hostCallsSeen = m_page.hostCalls();
     // An answer may come after the page went (Chromium answers a dead renderer's probes then).
     QPointer<SxHangWatchdog> self(this);
     const quint64 id = m_pendingProbeId;

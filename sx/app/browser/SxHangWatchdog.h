@@ -42,6 +42,9 @@ public:
         // The renderer waits for the host (the page's own alert, confirm or prompt is up, or a
         // bridge call runs), so it cannot answer and is not hung.
         virtual bool waitsForHost() const = 0;
+        // How many times the renderer turned to the host (dialogs and bridge calls) so far: a
+        // renderer that does is busy running script, not hung.
+        virtual quint64 hostCalls() const = 0;
         // Runs a script that returns at once; `answered` is called when its result came back.
         virtual void probe(std::function<void()> answered) = 0;
         virtual void endRenderer(qint64 pid) = 0;
@@ -69,5 +72,6 @@ private:
     quint64 m_pendingProbeId = 0; // 0: none in flight
     qint64 m_pendingSince = 0;
     qint64 m_pendingPid = 0;
+    quint64 m_hostCallsSeen = 0;
     qint64 m_endedPid = 0; // ended by the watchdog; its end has not been seen yet
 };

@@ -137,11 +137,12 @@ namespace {
 class HostWait
 {
 public:
-    HostWait(QObject* page, int& count)
+    HostWait(QObject* page, int& count, quint64& calls)
         : m_page(page)
         , m_count(count)
     {
         ++m_count;
+        ++calls;
     }
     ~HostWait()
     {
@@ -159,20 +160,20 @@ private:
 
 void SxWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)
 {
-    const HostWait wait(this, m_hostWaits);
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
     QWebEnginePage::javaScriptAlert(securityOrigin, message);
 }
 
 bool SxWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message)
 {
-    const HostWait wait(this, m_hostWaits);
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
     return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
 }
 
 bool SxWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                                  const QString& defaultValue, QString* result)
 {
-    const HostWait wait(this, m_hostWaits);
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
     return answerPrompt(securityOrigin, message, defaultValue, result);
 }
 

@@ -47,6 +47,8 @@ public:
     // The renderer waits for the host: the page's own alert, confirm or prompt is up, or a bridge
     // request is being answered.
     bool waitsForHost() const { return m_hostWaits > 0; }
+    // How many such waits the renderer began so far.
+    quint64 hostCalls() const { return m_hostCalls; }
 
     // Asked for a new window with the URL it would show; the page opens no windows itself.
     std::function<void(const QUrl& url)> popupHandler;
@@ -80,5 +82,6 @@ private:
     std::shared_ptr<SxPageContext> m_context;
     int m_requestDepth = 0;
     int m_hostWaits = 0;
+    quint64 m_hostCalls = 0;
     bool m_retired = false;
 };
