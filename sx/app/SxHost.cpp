@@ -147,6 +147,8 @@ void SxHost::installServices()
     m_browserBackend->loadObserver = [this](QWebEngineView* view, bool ok) {
         onViewLoadFinished(view, ok);
     };
+    // A page paused in the debugger answers no probe: with remote debugging nothing is "hung".
+    m_browserBackend->watchdogTiming.enabled = m_options.devtoolsPort == 0;
     HostBrowserBackend::install(m_browserBackend.get());
     SxJsCore* core = m_jsCore.get();
     HostPayDialog::setPageViewFactory([core](HostPayDialog* dialog, const QUrl& url) -> QWidget* {

@@ -47,7 +47,8 @@ struct Parser
         tr("Writes a PNG of the main window once the pane's page has loaded."),
         QStringLiteral("FILE")};
     QCommandLineOption exitAfter{QStringLiteral("exit-after"),
-                                 tr("Quits cleanly (exit code 0) after SECONDS."),
+                                 tr("Quits cleanly (exit code 0) after SECONDS (0 to %1).")
+                                     .arg(SxOptions::kMaxExitAfterSeconds),
                                  QStringLiteral("SECONDS")};
     QCommandLineOption devtoolsPort{QStringLiteral("devtools-port"),
                                     tr("Serves Chromium's remote debugging on 127.0.0.1 port N."),
@@ -73,6 +74,12 @@ struct Parser
             QStringLiteral("[START-PAGE]"));
     }
 };
+
+// Written so that NaN, which compares false with everything, is outside every range.
+bool inRange(double value, double low, double high)
+{
+    return value >= low && value <= high;
+}
 
 QString asUrl(const QString& text)
 {
@@ -116,7 +123,7 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
 
     bool ok = false;
     options.scale = p.parser.value(p.scale).toDouble(&ok);
-    if (!ok || options.scale < 0.5 || options.scale > 4) {
+    if (!ok || !inRange(options.scale, kMinScale, kMaxScale)) {
         *message = tr("--scale takes a number from 0.5 to 4");
         return std::nullopt;
     }
@@ -132,8 +139,9 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
     options.screenshotPath = p.parser.value(p.screenshot);
     if (p.parser.isSet(p.exitAfter)) {
         options.exitAfterSeconds = p.parser.value(p.exitAfter).toDouble(&ok);
-        if (!ok || options.exitAfterSeconds < 0) {
-            *message = tr("--exit-after takes a number of seconds");
+        if (!ok || !inRange(options.exitAfterSeconds, 0, kMaxExitAfterSeconds)) {
+            *message =
+                tr("--exit-after takes a number of seconds from 0 to %1").arg(kMaxExitAfterSeconds);
             return std::nullopt;
         }
     }

@@ -13,6 +13,11 @@
 class SxOptions
 {
 public:
+    static constexpr double kMinScale = 0.5;
+    static constexpr double kMaxScale = 4;
+    // A day: the quit timer counts milliseconds in an int.
+    static constexpr int kMaxExitAfterSeconds = 86400;
+
     QString profilePath;
     QString usageLogPath;
     QString settingsDir;

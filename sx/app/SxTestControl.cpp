@@ -9,17 +9,19 @@
 
 #include "host/HostTaskPaneContainer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <QApplication>
 #include <QFontInfo>
-#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QStackedLayout>
 #include <QWebEngineView>
 
 #include <csignal>
@@ -76,8 +78,14 @@ bool SxTestControl::run(const QString& command)
         return m_host.openMainWindow() != nullptr;
     if (command == QLatin1String("kill-pane-renderer"))
         return killPaneRenderer();
+    if (command == QLatin1String("kill-dialog-renderer"))
+        return killDialogRenderer();
     if (command == QLatin1String("retry-pane"))
         return retryPane();
+    if (command == QLatin1String("retry-dialog"))
+        return retryDialog();
+    if (command == QLatin1String("accept-page-dialogs"))
+        return acceptPageDialogs();
     if (command == QLatin1String("reload-focused"))
         return m_host.pageReloader().reloadFocused();
     if (command.startsWith(QLatin1String("key ")))
@@ -122,49 +130,114 @@ void SxTestControl::reportTopLevels()
 
 namespace {
 
-bool isWebDialog(const QWidget* widget)
+const char kWebDialogClass[] = "tessel::KJSWebDialog";
+
+QList<QWidget*> webDialogs()
 {
-    return qstrcmp(widget->metaObject()->className(), "tessel::KJSWebDialog") == 0;
+    QList<QWidget*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), kWebDialogClass) == 0)
+            dialogs << widget;
+    }
+    return dialogs;
 }
 
-// The add-in's page in front under `root`: the stack shows one of them, the others are hidden.
-QString frontPage(const QWidget* root)
+bool killRendererIn(const QWidget* root)
 {
-    static const QHash<QByteArray, QString> pages{
-        {QByteArrayLiteral("tessel::KBrowserErrorWidget"), QStringLiteral("error")},
-        {QByteArrayLiteral("tessel::KBrowserLoadingWidget"), QStringLiteral("loading")},
-        {QByteArrayLiteral("tessel::KJSApiBrowserWidget"), QStringLiteral("browser")}};
-    if (root) {
-        for (const QWidget* widget : root->findChildren<QWidget*>()) {
-            const QString page = pages.value(widget->metaObject()->className());
-            if (!page.isEmpty() && widget->isVisible())
-                return page;
-        }
+    if (!root)
+        return false;
+    for (QWebEngineView* view : root->findChildren<QWebEngineView*>()) {
+        const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
+        if (pid > 0)
+            return ::kill(pid_t(pid), SIGKILL) == 0;
+    }
+    return false;
+}
+
+bool retryIn(const QWidget* root)
+{
+    if (!root)
+        return false;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (qstrcmp(widget->metaObject()->className(), "tessel::KBrowserErrorWidget") == 0 &&
+            widget->isVisible())
+            return QMetaObject::invokeMethod(widget, "errorWidgetRetry");
+    }
+    return false;
+}
+
+bool holdsAddinPages(const QStackedLayout* stack)
+{
+    for (int i = 0; i < stack->count(); ++i) {
+        const QWidget* page = stack->widget(i);
+        if (page && qstrncmp(page->metaObject()->className(), "tessel::", 8) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The class of the page in front of the add-in's page stack under `root`, or "none".
+QString frontPageIn(const QWidget* root)
+{
+    if (!root)
+        return QStringLiteral("none");
+    for (const QStackedLayout* stack : root->findChildren<QStackedLayout*>()) {
+        if (holdsAddinPages(stack) && stack->currentWidget())
+            return QString::fromLatin1(stack->currentWidget()->metaObject()->className());
     }
     return QStringLiteral("none");
 }
 
 } // namespace
 
-void SxTestControl::reportFrontPages()
+HostTaskPaneContainer* SxTestControl::paneContainer() const
 {
     SxMainWindow* window = m_host.currentMainWindow();
-    const QString pane = frontPage(window ? window->taskPaneContainer() : nullptr);
-    QStringList dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && isWebDialog(widget))
-            dialogs << frontPage(widget);
-    }
-    dialogs.sort();
-    std::fprintf(stderr, "sx-control: front-pages pane %s dialogs [%s]\n", qPrintable(pane),
-                 qPrintable(dialogs.join(QLatin1Char(','))));
+    return window ? window->taskPaneContainer() : nullptr;
+}
+
+bool SxTestControl::killPaneRenderer()
+{
+    return killRendererIn(paneContainer());
+}
+
+bool SxTestControl::killDialogRenderer()
+{
+    const QList<QWidget*> dialogs = webDialogs();
+    return dialogs.size() == 1 && killRendererIn(dialogs.first());
+}
+
+bool SxTestControl::retryPane()
+{
+    return retryIn(paneContainer());
+}
+
+bool SxTestControl::retryDialog()
+{
+    const QList<QWidget*> dialogs = webDialogs();
+    return dialogs.size() == 1 && retryIn(dialogs.first());
+}
+
+void SxTestControl::reportFrontPages()
+{
+    QJsonArray dialogs;
+    for (const QWidget* dialog : webDialogs())
+        dialogs.append(frontPageIn(dialog));
+    int views = 0;
+    for (const QWidget* widget : QApplication::allWidgets())
+        views += qobject_cast<const QWebEngineView*>(widget) ? 1 : 0;
+    const QJsonObject report{{QStringLiteral("pane"), frontPageIn(paneContainer())},
+                             {QStringLiteral("dialogs"), dialogs},
+                             {QStringLiteral("webViews"), views}};
+    std::fprintf(stderr, "sx-control: front-pages %s\n",
+                 QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
     std::fflush(stderr);
 }
 
 bool SxTestControl::reportDialogGeometry()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || !isWebDialog(widget))
+    for (QWidget* widget : webDialogs()) {
+        if (!widget->isVisible())
             continue;
         const QRect frame = widget->frameGeometry();
         std::fprintf(stderr, "sx-control: dialog-geometry %d %d %d %d\n", frame.x(), frame.y(),
@@ -182,32 +255,17 @@ bool SxTestControl::grabRootWindow(const QString& path)
     return screen && !path.isEmpty() && screen->grabWindow(0).save(path, "PNG");
 }
 
-bool SxTestControl::killPaneRenderer()
+bool SxTestControl::acceptPageDialogs()
 {
-    SxMainWindow* window = m_host.currentMainWindow();
-    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
-    if (!container)
-        return false;
-    for (QWebEngineView* view : container->findChildren<QWebEngineView*>()) {
-        const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
-        if (pid > 0)
-            return ::kill(pid_t(pid), SIGKILL) == 0;
+    bool accepted = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible()) {
+            box->accept();
+            accepted = true;
+        }
     }
-    return false;
-}
-
-bool SxTestControl::retryPane()
-{
-    SxMainWindow* window = m_host.currentMainWindow();
-    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
-    if (!container)
-        return false;
-    for (QWidget* widget : container->findChildren<QWidget*>()) {
-        if (qstrcmp(widget->metaObject()->className(), "tessel::KBrowserErrorWidget") == 0 &&
-            widget->isVisible())
-            return QMetaObject::invokeMethod(widget, "errorWidgetRetry");
-    }
-    return false;
+    return accepted;
 }
 
 // The pane's bridge keys and function numbers, so a test can hand them to a page and check that

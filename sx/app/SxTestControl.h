@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class HostTaskPaneContainer;
 class QKeySequence;
 
 class QSocketNotifier;
@@ -11,10 +12,12 @@ class SxHost;
 // Commands read line by line from standard input when SX_E2E_CONTROL is set, so end-to-end
 // tests can do what a user would (switch the skin, click the failure page's reload link) and
 // cause what the user cannot on purpose (a render process that dies):
-//   skin light|dark, reopen-ribbon, new-window, kill-pane-renderer, retry-pane, top-levels,
-//   front-pages, dialog-geometry, grab-root FILE, quit
+//   skin light|dark, reopen-ribbon, new-window, kill-pane-renderer, kill-dialog-renderer,
+//   retry-pane, retry-dialog, front-pages, accept-page-dialogs, top-levels, dialog-geometry,
+//   grab-root FILE, reload-focused, key KEYS, main-window, pane-bridge-keys, quit
 // Each command answers "sx-control: <command> ok|failed" on standard error; the reports of
-// top-levels, front-pages and dialog-geometry come on a line of their own before that.
+// top-levels, front-pages, dialog-geometry, main-window and pane-bridge-keys come on a line of
+// their own before that.
 class SxTestControl final : public QObject
 {
     Q_OBJECT
@@ -26,15 +29,21 @@ public:
 private:
     void readCommands();
     bool run(const QString& command);
+    HostTaskPaneContainer* paneContainer() const;
     bool killPaneRenderer();
+    bool killDialogRenderer();
     bool retryPane();
+    bool retryDialog();
+    // Prints the page in front of the pane and of each web dialog (loading, browser or failure
+    // page) and the number of browser views alive.
+    void reportFrontPages();
+    // Accepts the message boxes of the pages' own alert, confirm and prompt.
+    bool acceptPageDialogs();
     bool reportPaneBridgeKeys();
     bool reportMainWindow();
     bool sendKey(const QKeySequence& sequence);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();
-    // Which of the add-in's pages is in front in the pane and in each visible web dialog.
-    void reportFrontPages();
     // The first visible web dialog's place on the screen.
     bool reportDialogGeometry();
     // Saves what the X server shows (its root window) as a PNG file.

@@ -1,13 +1,21 @@
 // Faults sx must survive: a hostile page, a pane page whose server goes away, a render process
-// that dies.
+// that dies, a page that hangs.
 
 #include "LocalHttpServer.h"
 #include "SxProcess.h"
 
+#include "browser/SxHangWatchdog.h"
+
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <random>
 
 namespace {
 int usageEventCount(const SxProcess& sx, const QString& name, const QString& data1)
@@ -130,3 +138,237 @@ TEST(Faults, ARenderProcessKilledOnceReloadsAndTwiceShowsTheFailurePage)
         sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));
     EXPECT_EQ(sx.quit(), 0);
 }
+
+namespace {
+// Longer than sx's watchdog lets a page go without answering, with room for its probe interval.
+constexpr int kLongerThanTheHangLimitMs = 2 * SxHangWatchdog::kHangLimitMs;
+
+int lineCount(const SxProcess& sx, const QString& text)
+{
+    int count = 0;
+    for (const QString& line : sx.lines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST(Faults, APanePageThatHangsOnEveryLoadIsEndedReloadedOnceAndLeftOnTheFailurePage)
+{
+    SxProcess sx;
+    const QString url = SxProcess::pageUrl(QStringLiteral("hang.html"));
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"), url, QStringLiteral("--pane-title"),
+                          QStringLiteral("Hang")}));
+    for (int hang = 0; hang < 2; ++hang) {
+        ASSERT_FALSE(
+            sx.waitForReport(QStringLiteral("hang-start")).contains(QStringLiteral("timeout")))
+            << "load " << hang << "\n"
+            << sx.log().toStdString();
+        const int hung = sx.waitForLine(QStringLiteral(" hung: no answer to probe "),
+                                        sx.lines().size() - 1, 3 * kLongerThanTheHangLimitMs);
+        ASSERT_GE(hung, 0) << "hang " << hang << "\n" << sx.log().toStdString();
+        ASSERT_GE(sx.waitForLine(QStringLiteral("render process ended"), hung), 0);
+    }
+    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
+                                      QStringLiteral("cef_erro"), 2),
+              2);
+    // The control channel answers while the failure page is up: sx itself never hung.
+    const QJsonObject front = sx.controlObject(QStringLiteral("front-pages"));
+    EXPECT_EQ(front.value(QStringLiteral("pane")).toString(),
+              QStringLiteral("tessel::KBrowserErrorWidget"))
+        << sx.log().toStdString();
+    EXPECT_EQ(lineCount(sx, QStringLiteral("load finished ") + url), 2)
+        << "the first hang reloads, the second does not";
+    EXPECT_EQ(sx.topLevels().join(QLatin1Char(',')).toStdString(), "SxMainWindow");
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+TEST(Faults, APageWaitingOnItsOwnAlertIsNotTakenForHung)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--open-pane"),
+                  SxProcess::pageUrl(QStringLiteral("hang.html")) + QStringLiteral("?alert"),
+                  QStringLiteral("--pane-title"), QStringLiteral("Alert")}));
+    ASSERT_FALSE(sx.waitForReport(QStringLiteral("hang-alert")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    const int alertUp = sx.lines().size() - 1;
+    EXPECT_LT(sx.waitForLine(QStringLiteral(" hung: "), alertUp, kLongerThanTheHangLimitMs), 0)
+        << sx.log().toStdString();
+    EXPECT_TRUE(sx.control(QStringLiteral("accept-page-dialogs")));
+    // Once the alert is gone the page hangs for good, and that is noticed.
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("hang-start")).contains(QStringLiteral("timeout")));
+    EXPECT_GE(sx.waitForLine(QStringLiteral(" hung: "), alertUp, 3 * kLongerThanTheHangLimitMs), 0)
+        << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+namespace {
+// Where the page is shown, how to reach its renderer and the top-level windows it leaves.
+struct KilledHost
+{
+    const char* name;
+    const char* usageEvent; // posted for each crash and load error
+    const char* option;
+    const char* killCommand;
+    const char* retryCommand;
+    const char* frontKey;  // in the front-pages report
+    const char* topLevels; // the visible top-level windows at the end, sorted
+};
+
+// What the add-in shows once a renderer died, by its rules: a crash of the browser it adopted
+// (its first load ended) reloads the first time in the widget's life and shows the failure page
+// after that; a crash before the first load ended is not the widget's, and the load itself then
+// decides (a failed load shows the failure page, Chromium's new renderer may load the page).
+enum class Outcome
+{
+    Reload,
+    Failure,
+    Loaded
+};
+
+const QString kLoading = QStringLiteral("tessel::KBrowserLoadingWidget");
+const QString kFailure = QStringLiteral("tessel::KBrowserErrorWidget");
+const QString kBrowser = QStringLiteral("tessel::KJSApiBrowserWidget");
+
+class RendererDeathsInARow : public testing::TestWithParam<KilledHost>
+{
+protected:
+    static constexpr int kKills = 50;
+    // After a retry the page loads 300 ms later: kills land before, during and after its load.
+    static constexpr int kLatestKillMs = 900;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sx.start(
+            {QLatin1String(host.option), SxProcess::pageUrl(QStringLiteral("second.html"))}));
+        ASSERT_GE(sx.waitForLine(QStringLiteral(" load finished ")), 0) << sx.log().toStdString();
+    }
+
+    QString front()
+    {
+        const QJsonValue pages =
+            sx.controlObject(QStringLiteral("front-pages")).value(QLatin1String(host.frontKey));
+        return pages.isArray() ? pages.toArray().first().toString() : pages.toString();
+    }
+    int webViews()
+    {
+        return sx.controlObject(QStringLiteral("front-pages"))
+            .value(QStringLiteral("webViews"))
+            .toInt(-1);
+    }
+    // Asks for the kill until a renderer is there to take it (none while a reload waits).
+    bool killWhenThere()
+    {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (sx.control(QLatin1String(host.killCommand)))
+                return true;
+            pause(10);
+        }
+        return false;
+    }
+    void pause(int ms) { sx.waitForLine(QStringLiteral("never printed"), 0, ms); }
+    // The line of the `nth` line (from 1) that contains `text`, waiting for it; -1 if none came.
+    int nthLine(const QString& text, int nth)
+    {
+        for (int wait = 0; wait < 400; ++wait) {
+            int seen = 0;
+            const QStringList lines = sx.lines();
+            for (int i = 0; i < lines.size(); ++i) {
+                if (lines[i].contains(text) && ++seen == nth)
+                    return i;
+            }
+            pause(50);
+        }
+        return -1;
+    }
+    // How the death announced on line `ended` must end, read from what the view reported.
+    Outcome outcomeOf(int ended)
+    {
+        static const QRegularExpression viewOf(QStringLiteral("view (\\d+) render process ended"));
+        const QString view = viewOf.match(sx.lines()[ended]).captured(1);
+        const QString loadOfView = QStringLiteral("view %1 load ").arg(view);
+        const QStringList before = sx.lines().mid(0, ended);
+        const bool adopted = std::any_of(before.cbegin(), before.cend(), [&](const QString& line) {
+            return line.contains(loadOfView);
+        });
+        if (adopted)
+            return ++crashesSeen == 1 ? Outcome::Reload : Outcome::Failure;
+        const int load = sx.waitForLine(loadOfView, ended + 1, 20000);
+        EXPECT_GE(load, 0) << "the load after an early death ends";
+        if (load < 0 || !sx.lines()[load].contains(QLatin1String(" load failed ")))
+            return Outcome::Loaded;
+        ++loadErrors;
+        return Outcome::Failure;
+    }
+
+    const KilledHost& host = GetParam();
+    SxProcess sx;
+    int crashesSeen = 0; // of adopted browsers: the ones the add-in counts
+    int loadErrors = 0;
+};
+} // namespace
+
+TEST_P(RendererDeathsInARow, EndWhereThePanesAndDialogsRulesSayAndLeaveNothingBehind)
+{
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killDelay(0, kLatestKillMs);
+    const int viewsWithThePage = webViews();
+
+    int outcomes[3] = {};
+    for (int kill = 1; kill <= kKills; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill);
+        pause(killDelay(random));
+        ASSERT_TRUE(killWhenThere()) << sx.log().toStdString();
+        const int ended = nthLine(QStringLiteral("render process ended"), kill);
+        ASSERT_GE(ended, 0) << sx.log().toStdString();
+        const Outcome outcome = outcomeOf(ended);
+        ++outcomes[int(outcome)];
+        switch (outcome) {
+        case Outcome::Reload:
+            ASSERT_EQ(front().toStdString(), kLoading.toStdString()) << sx.log().toStdString();
+            break; // the next kill falls somewhere in that reload
+        case Outcome::Failure:
+            ASSERT_EQ(front().toStdString(), kFailure.toStdString()) << sx.log().toStdString();
+            if (kill < kKills) {
+                ASSERT_TRUE(sx.control(QLatin1String(host.retryCommand)));
+            }
+            break;
+        case Outcome::Loaded:
+            ASSERT_EQ(front().toStdString(), kBrowser.toStdString()) << sx.log().toStdString();
+            break;
+        }
+    }
+    std::cout << "[          ] " << kKills << " kills: " << outcomes[int(Outcome::Reload)]
+              << " reloaded, " << outcomes[int(Outcome::Failure)] << " failure page, "
+              << outcomes[int(Outcome::Loaded)] << " loaded anyway; " << crashesSeen
+              << " crashes of an adopted browser, " << loadErrors << " load errors\n";
+    EXPECT_EQ(usageEventCountReaching(sx, QLatin1String(host.usageEvent),
+                                      QStringLiteral("cef_erro"), crashesSeen),
+              crashesSeen);
+    EXPECT_EQ(usageEventCountReaching(sx, QLatin1String(host.usageEvent),
+                                      QStringLiteral("load_erro"), loadErrors),
+              loadErrors);
+
+    // The failure page still brings the page back, in one view.
+    if (front() == kFailure) {
+        ASSERT_TRUE(sx.control(QLatin1String(host.retryCommand)));
+    }
+    for (int wait = 0; wait < 200 && front() != kBrowser; ++wait)
+        pause(50);
+    EXPECT_EQ(front().toStdString(), kBrowser.toStdString());
+    EXPECT_EQ(webViews(), viewsWithThePage) << "every killed page's view is gone";
+    EXPECT_EQ(sx.topLevels().join(QLatin1Char(',')).toStdString(), host.topLevels);
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, RendererDeathsInARow,
+    testing::Values(KilledHost{"Pane", "vas_taskpane_loaderro", "--open-pane", "kill-pane-renderer",
+                               "retry-pane", "pane", "SxMainWindow"},
+                    KilledHost{"Dialog", "vas_popups_loaderro", "--open-dialog",
+                               "kill-dialog-renderer", "retry-dialog", "dialogs",
+                               "HostShadowBorder,SxMainWindow,tessel::KJSWebDialog"}),
+    [](const testing::TestParamInfo<KilledHost>& row) { return std::string(row.param.name); });

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QJsonDocument>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +29,28 @@ int loadErrorCount(const SxProcess& sx, const QString& name)
     return count;
 }
 
+// sx's front pages as "pane P dialogs [D,...]", each page named error, loading or browser.
+QString frontPages(SxProcess& sx)
+{
+    const auto name = [](const QJsonValue& page) {
+        const QString type = page.toString();
+        if (type == QLatin1String("tessel::KBrowserErrorWidget"))
+            return QStringLiteral("error");
+        if (type == QLatin1String("tessel::KBrowserLoadingWidget"))
+            return QStringLiteral("loading");
+        if (type == QLatin1String("tessel::KJSApiBrowserWidget"))
+            return QStringLiteral("browser");
+        return type;
+    };
+    const QJsonObject report = sx.controlObject(QStringLiteral("front-pages"));
+    QStringList dialogs;
+    for (const QJsonValue& dialog : report.value(QStringLiteral("dialogs")).toArray())
+        dialogs << name(dialog);
+    dialogs.sort();
+    return QStringLiteral("pane %1 dialogs [%2]")
+        .arg(name(report.value(QStringLiteral("pane"))), dialogs.join(QLatin1Char(',')));
+}
+
 // Asks until sx reports `wanted` for its front pages (or ten seconds passed); the last answer.
 QString frontPagesReaching(SxProcess& sx, const QString& wanted)
 {
@@ -33,7 +58,7 @@ QString frontPagesReaching(SxProcess& sx, const QString& wanted)
     for (int attempt = 0; attempt < 50 && answer != wanted; ++attempt) {
         if (attempt > 0)
             sx.waitForLine(QStringLiteral("never printed"), 0, 200);
-        answer = sx.report(QStringLiteral("front-pages"));
+        answer = frontPages(sx);
     }
     return answer;
 }

@@ -10,5 +10,5 @@ HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& requ
 {
     if (!request.container)
         return nullptr;
-    return new SxBrowserView(allocateViewId(), request, m_core, loadObserver);
+    return new SxBrowserView(allocateViewId(), request, m_core, loadObserver, watchdogTiming);
 }

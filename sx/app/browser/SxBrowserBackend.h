@@ -14,6 +14,8 @@ public:
     HostBrowserView* createView(const HostBrowserViewRequest& request) override;
 
     SxBrowserView::LoadObserver loadObserver;
+    // Given to every view made after it is set.
+    SxHangWatchdog::Timing watchdogTiming;
 
 private:
     SxJsCore* m_core;

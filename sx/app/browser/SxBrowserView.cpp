@@ -6,8 +6,12 @@
 
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <csignal>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcSxBrowser, "sx.browser", QtInfoMsg)
 
@@ -17,11 +21,13 @@ constexpr qint64 invalidUrlError = -300;
 } // namespace
 
 SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
-                             LoadObserver observer)
+                             LoadObserver observer, SxHangWatchdog::Timing watchdogTiming)
     : HostBrowserView(id, request.handler)
     , m_view(new QWebEngineView(request.container))
     , m_page(new SxWebPage(core, request.group))
     , m_observer(std::move(observer))
+    , m_watchdog(std::make_unique<SxHangWatchdog>(id, static_cast<SxHangWatchdog::Page&>(*this),
+                                                  watchdogTiming))
 {
     // The add-in shows its own failure page over a blank view.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -48,11 +54,19 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
     };
     // The page outlives a view widget that its container destroys until its requests are done.
     connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire);
+    // A probe sent to a document or a process that is being replaced may never be answered.
+    SxHangWatchdog* watchdog = m_watchdog.get();
+    connect(m_page, &QWebEnginePage::loadStarted, watchdog, &SxHangWatchdog::forgetProbe);
+    connect(m_page, &QWebEnginePage::urlChanged, watchdog, &SxHangWatchdog::forgetProbe);
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, watchdog,
+            &SxHangWatchdog::forgetProbe);
+    m_watchdog->start();
     QTimer::singleShot(0, this, [this] { reportBrowserCreated(); });
 }
 
 SxBrowserView::~SxBrowserView()
 {
+    m_watchdog.reset();
     if (m_page) {
         m_page->disconnect(this);
         m_page->retire();
@@ -117,4 +131,36 @@ void SxBrowserView::onLoadFinished(bool ok)
     reportLoadFinished();
     if (self)
         reportLoadError(-2, 0, tr("The page could not be loaded."), failed);
+}
+
+qint64 SxBrowserView::rendererPid() const
+{
+    return m_page ? m_page->renderProcessPid() : 0;
+}
+
+bool SxBrowserView::waitsForHost() const
+{
+    return m_page && m_page->waitsForHost();
+}
+
+quint64 SxBrowserView::hostCalls() const
+{
+    return m_page ? m_page->hostCalls() : 0;
+}
+
+void SxBrowserView::probe(std::function<void()> answered)
+{
+    // The isolated world: nothing the page defines runs or sees the probe.
+    if (m_page)
+        m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                              [answered = std::move(answered)](const QVariant&) { answered(); });
+}
+
+void SxBrowserView::endRenderer(qint64 pid)
+{
+    // A renderer inside this process (single-process mode) is never ended: sx would go with it.
+    if (pid <= 0 || pid == qint64(::getpid()))
+        return;
+    if (::kill(pid_t(pid), SIGKILL) != 0)
+        qCWarning(lcSxBrowser) << "view" << id() << "cannot end render process" << pid;
 }

@@ -2,20 +2,24 @@
 
 #include "host/HostBrowserBackend.h"
 
+#include "SxHangWatchdog.h"
+
 #include "js/SxWebPage.h"
 
 #include <QPointer>
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 class QWebEngineView;
 class SxJsCore;
 class SxWebPage;
 
 // A Chromium view for the SDK's browser widget: reports load finished, load errors, the end of
-// the render process, window.close() and title changes to the widget's handler.
-class SxBrowserView final : public HostBrowserView
+// the render process, window.close() and title changes to the widget's handler. Its watchdog
+// ends a render process that stopped answering, which the view then reports as ended.
+class SxBrowserView final : public HostBrowserView, private SxHangWatchdog::Page
 {
     Q_OBJECT
 
@@ -24,7 +28,7 @@ public:
     using LoadObserver = std::function<void(QWebEngineView* view, bool ok)>;
 
     SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
-                  LoadObserver observer);
+                  LoadObserver observer, SxHangWatchdog::Timing watchdogTiming);
     ~SxBrowserView() override;
 
     QWidget* widget() const override;
@@ -39,9 +43,16 @@ private:
     // A text that names no URL fails like a navigation: finished, then the error.
     void reportUnparsableUrl(const QString& text);
 
+    qint64 rendererPid() const override;
+    bool waitsForHost() const override;
+    quint64 hostCalls() const override;
+    void probe(std::function<void()> answered) override;
+    void endRenderer(qint64 pid) override;
+
     QPointer<QWebEngineView> m_view;
     QPointer<SxWebPage> m_page;
     LoadObserver m_observer;
     // Counts load requests, so a failure reported late belongs to the latest one only.
     int m_loadSerial = 0;
+    std::unique_ptr<SxHangWatchdog> m_watchdog;
 };

@@ -172,8 +172,53 @@ void SxWebPage::retire()
         deleteLater();
 }
 
+namespace {
+// Counts a wait of the renderer on the host; the page may be gone when the wait ends.
+class HostWait
+{
+public:
+    HostWait(QObject* page, int& count, quint64& calls)
+        : m_page(page)
+        , m_count(count)
+    {
+        ++m_count;
+        ++calls;
+    }
+    ~HostWait()
+    {
+        if (m_page)
+            --m_count;
+    }
+    HostWait(const HostWait&) = delete;
+    HostWait& operator=(const HostWait&) = delete;
+
+private:
+    QPointer<QObject> m_page;
+    int& m_count;
+};
+} // namespace
+
+void SxWebPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)
+{
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
+    QWebEnginePage::javaScriptAlert(securityOrigin, message);
+}
+
+bool SxWebPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message)
+{
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
+    return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+}
+
 bool SxWebPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                                  const QString& defaultValue, QString* result)
+{
+    const HostWait wait(this, m_hostWaits, m_hostCalls);
+    return answerPrompt(securityOrigin, message, defaultValue, result);
+}
+
+bool SxWebPage::answerPrompt(const QUrl& securityOrigin, const QString& message,
+                             const QString& defaultValue, QString* result)
 {
     switch (m_keys.classify(securityOrigin, message)) {
     case SxBridgeKeys::Kind::NotBridge:

@@ -47,6 +47,12 @@ public:
     // Answers one bridge request (the prompt's text); public for the benchmarks' raw transport.
     QString answerRequest(const QString& request);
 
+    // The renderer waits for the host: the page's own alert, confirm or prompt is up, or a bridge
+    // request is being answered.
+    bool waitsForHost() const { return m_hostWaits > 0; }
+    // How many such waits the renderer began so far.
+    quint64 hostCalls() const { return m_hostCalls; }
+
     // Asked for a new window with the URL it would show; the page opens no windows itself.
     std::function<void(const QUrl& url)> popupHandler;
 
@@ -55,6 +61,8 @@ public:
     const SxBridgeKeys& keysForTests() const { return m_keys; }
 
 protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
                           const QString& defaultValue, QString* result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -65,6 +73,8 @@ protected:
 private:
     void injectBridge();
     QString openDocument(const QUrl& origin);
+    bool answerPrompt(const QUrl& securityOrigin, const QString& message,
+                      const QString& defaultValue, QString* result);
 
     SxJsCore* m_core;
     HostBrowsersGroup* m_group;
@@ -74,5 +84,7 @@ private:
     QPointer<QWebEnginePage> m_popup;
     std::shared_ptr<SxPageContext> m_context;
     int m_requestDepth = 0;
+    int m_hostWaits = 0;
+    quint64 m_hostCalls = 0;
     bool m_retired = false;
 };
