@@ -370,5 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "retry-pane", "pane", "SxMainWindow"},
                     KilledHost{"Dialog", "vas_popups_loaderro", "--open-dialog",
                                "kill-dialog-renderer", "retry-dialog", "dialogs",
-                               "HostShadowBorder,SxMainWindow,tessel::KJSWebDialog"}),
+                               // no shadow border: Xvfb runs no compositor
+                               "SxMainWindow,tessel::KJSWebDialog"}),
     [](const testing::TestParamInfo<KilledHost>& row) { return std::string(row.param.name); });
