@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,11 @@ QJsonObject usageEvent(const SxProcess& sx, const QString& name)
             return event;
     }
     return QJsonObject();
+}
+
+QString samplePageUrl(const QString& page)
+{
+    return QUrl::fromLocalFile(QStringLiteral(SAMPLE_PAGES "/") + page).toString();
 }
 
 } // namespace
@@ -191,6 +197,27 @@ TEST(MiniProgram, CallsEveryFunctionAgainstTheProfile)
     }));
 
     EXPECT_EQ(sx.quit(), 0) << sx.log().toStdString();
+}
+
+// The sample's pane and dialog greet each other over a BroadcastChannel, whichever starts first;
+// each page shows what it receives and logs it on the console.
+TEST(MiniProgram, TheSamplesPaneAndDialogTalkOverABroadcastChannel)
+{
+    SxProcess sx;
+    ASSERT_TRUE(
+        sx.start({QStringLiteral("--console"), QStringLiteral("--open-pane"),
+                  samplePageUrl(QStringLiteral("index.html")), QStringLiteral("--pane-title"),
+                  QStringLiteral("Sample"), QStringLiteral("--open-dialog"),
+                  samplePageUrl(QStringLiteral("dialog.html"))}));
+    EXPECT_GE(sx.waitForLine(QStringLiteral(
+                  "miniprogram: pane received hello from the dialog: The dialog is open.")),
+              0)
+        << sx.log().toStdString();
+    EXPECT_GE(sx.waitForLine(QStringLiteral("miniprogram: dialog received welcome from the pane: "
+                                            "Welcome. The pane has counted 0 clicks.")),
+              0)
+        << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
 }
 
 TEST(MiniProgram, EachMainWindowHasItsOwnPaneAndReusesIt)

@@ -92,4 +92,21 @@
     readSetting();
   });
   readSetting();
+
+  // The dialog gets an absolute address: the host loads the text it is given and does not
+  // resolve it against this page.
+  var dialogUrl = new URL('dialog.html', location.href).href;
+  var channel = openSampleChannel('pane', document.getElementById('dialog-messages'),
+      function (message) {
+        if (message.type === 'hello')
+          channel.send('welcome', 'Welcome. The pane has counted ' + readSetting() + ' clicks.');
+      });
+  // A dialog that was open before this page started hears this and says hello again.
+  channel.send('ready', 'The pane has started.');
+  document.getElementById('dialog-open').addEventListener('click', function () {
+    ext.showDialog(dialogUrl, 'Sample dialog', 480, 320, false);
+  });
+  document.getElementById('dialog-send').addEventListener('click', function () {
+    channel.send('note', 'Hello from the pane at ' + new Date().toLocaleTimeString() + '.');
+  });
 })();
