@@ -51,14 +51,19 @@ TEST_P(StringArgument, ArrivesAsAnOwnedBstr)
     EXPECT_EQ(value.text(), QString::fromUtf8(GetParam().text)) << GetParam().sent;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sx, StringArgument,
-                         testing::Values(TextCase{"\"abc\"", "abc"}, TextCase{"12", "12"},
-                                         TextCase{"-0", "0"}, TextCase{"1.5", "1.5"},
-                                         TextCase{"1e21", "1e+21"}, TextCase{"true", "true"},
-                                         TextCase{"null", ""}, TextCase{"{\"n\":\"NaN\"}", "NaN"},
-                                         TextCase{"{\"n\":\"-Infinity\"}", "-Infinity"},
-                                         TextCase{"{\"o\":1}", ""}, TextCase{"[1,2]", ""},
-                                         TextCase{"{\"f\":3}", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Sx, StringArgument,
+    testing::Values(TextCase{"\"abc\"", "abc"}, TextCase{"12", "12"}, TextCase{"-0", "0"},
+                    TextCase{"1.5", "1.5"}, TextCase{"1e21", "1e+21"}, TextCase{"true", "true"},
+                    // as JavaScript's String(number) writes them
+                    TextCase{"0.1", "0.1"},
+                    TextCase{"-0.30000000000000004", "-0.30000000000000004"},
+                    TextCase{"1.5e-7", "1.5e-7"}, TextCase{"0.000001", "0.000001"},
+                    TextCase{"123456789012345680000", "123456789012345680000"},
+                    TextCase{"1.2345e22", "1.2345e+22"}, TextCase{"-2.5e-300", "-2.5e-300"},
+                    TextCase{"null", ""}, TextCase{"{\"n\":\"NaN\"}", "NaN"},
+                    TextCase{"{\"n\":\"-Infinity\"}", "-Infinity"}, TextCase{"{\"o\":1}", ""},
+                    TextCase{"[1,2]", ""}, TextCase{"{\"f\":3}", ""}));
 
 struct IntCase
 {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -37,9 +38,26 @@ QString numberText(double number)
         return number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (number == 0)
         return QStringLiteral("0"); // -0 too
-    if (number == std::trunc(number) && std::fabs(number) < 1e21)
-        return QString::number(number, 'f', 0);
-    return QString::number(number, 'g', 17);
+    // JavaScript's Number::toString: the shortest digits that read back as the number, placed
+    // as the language places them (1e21 and beyond, and below 1e-6, in exponent form).
+    const QString scientific =
+        QString::number(std::fabs(number), 'e', QLocale::FloatingPointShortest);
+    const int e = scientific.indexOf(QLatin1Char('e'));
+    const QString digits = scientific.left(e).remove(QLatin1Char('.'));
+    const int k = digits.size();
+    const int n = scientific.mid(e + 1).toInt() + 1; // the number is 0.digits x 10^n
+    QString text = number < 0 ? QStringLiteral("-") : QString();
+    if (k <= n && n <= 21)
+        return text + digits + QString(n - k, QLatin1Char('0'));
+    if (0 < n && n <= 21)
+        return text + digits.left(n) + QLatin1Char('.') + digits.mid(n);
+    if (-6 < n && n <= 0)
+        return text + QStringLiteral("0.") + QString(-n, QLatin1Char('0')) + digits;
+    text += digits.left(1);
+    if (k > 1)
+        text += QLatin1Char('.') + digits.mid(1);
+    return text + QLatin1Char('e') + (n - 1 >= 0 ? QStringLiteral("+") : QStringLiteral("-")) +
+           QString::number(std::abs(n - 1));
 }
 
 HostJsValue nullValue()

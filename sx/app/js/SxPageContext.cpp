@@ -31,7 +31,8 @@ QJsonArray argumentsToJson(const std::vector<HostJsValue>& arguments)
 }
 
 // What the page's console is told of a call the function refused: its declared arguments are
-// what it expects.
+// what it expects; with the right count, the function turned the values down (an empty settings
+// key, say) and the host's log says why.
 QString refusalReason(const HostJsFunctionEntry& entry, int given)
 {
     const int declared = int(entry.argumentTypes.size());
@@ -40,7 +41,7 @@ QString refusalReason(const HostJsFunctionEntry& entry, int given)
             .arg(declared)
             .arg(declared == 1 ? QString() : QStringLiteral("s"))
             .arg(given);
-    return QStringLiteral("refused: its arguments could not be read");
+    return QStringLiteral("refused: the function turned its arguments down (the host's log says why)");
 }
 
 } // namespace
