@@ -58,6 +58,9 @@ TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
     EXPECT_EQ(hostile.value(QStringLiteral("lastTest")).toString(), QStringLiteral("OK"));
     EXPECT_EQ(hostile.value(QStringLiteral("intFromGarbage")).toInt(-1), 5);
     EXPECT_EQ(hostile.value(QStringLiteral("hugeLength")).toInt(), 0);
+    EXPECT_TRUE(hostile.value(QStringLiteral("tooHuge")).toBool());
+    EXPECT_TRUE(sx.log().contains(QStringLiteral(
+        "Extension.getAppStatus: refused: its arguments are more than 8 MiB of JSON")));
     EXPECT_EQ(hostile.value(QStringLiteral("surrogates")).toString(), QStringLiteral("OK"));
     EXPECT_TRUE(hostile.value(QStringLiteral("frozen")).toBool());
     EXPECT_TRUE(hostile.value(QStringLiteral("callHijacked")).toBool())

@@ -243,6 +243,13 @@ QString SxWebPage::answerRequest(const QString& request)
     std::shared_ptr<SxPageContext> context = m_context;
     if (m_retired || !context)
         return kRefused;
+    if (request.size() > kMaxRequestLength) {
+        SxBridgeProtocol::CallAnswer refused;
+        refused.status = HostJsCallRefused;
+        refused.refusal = QStringLiteral("refused: its arguments are more than %1 MiB of JSON")
+                              .arg(kMaxRequestLength / (1024 * 1024));
+        return SxBridgeProtocol::formatAnswer(refused);
+    }
     const std::optional<SxBridgeProtocol::CallRequest> call =
         SxBridgeProtocol::parseCall(parseRequest(request), context->extensionCount());
     if (!call)
