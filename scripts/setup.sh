@@ -9,7 +9,7 @@ packages=(
   libjsoncpp-dev libixion-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  python3
+  python3 node-typescript
 )
 
 missing=()

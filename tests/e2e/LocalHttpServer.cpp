@@ -55,7 +55,9 @@ void LocalHttpServer::answer(QTcpSocket* socket)
     const bool found = page != m_pages.constEnd() && m_server.isListening();
     const QByteArray body = found ? *page : QByteArray("not found");
     QByteArray response = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-    response += "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n";
+    // Chromium runs module scripts only when they come with a JavaScript type.
+    const QByteArray type = found && path.endsWith(".js") ? "text/javascript" : "text/html";
+    response += "Content-Type: " + type + "; charset=utf-8\r\nCache-Control: no-store\r\n";
     response +=
         "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     response += body;

@@ -5,7 +5,8 @@
 #include <QTcpServer>
 
 // A loopback HTTP server for pages under test: answers GET with the registered bodies (the
-// query is ignored), 404 otherwise. stop() closes the port; start() listens on it again.
+// query is ignored; paths ending in .js as JavaScript, others as HTML), 404 otherwise. stop()
+// closes the port; start() listens on it again.
 class LocalHttpServer
 {
 public:
