@@ -153,6 +153,10 @@ namespace platform {
 // the hook is reset with a negative count. The default is never to fail.
 PLATFORM_API void failStringAllocationsAfter(int successes);
 
+// Number of string allocations asked for since the process started, failed ones included, so a
+// test can fail each allocation of an operation in turn.
+PLATFORM_API long stringAllocationCount();
+
 // Number of BSTRs allocated and not yet freed, for leak checks in tests.
 PLATFORM_API long liveStringCount();
 
