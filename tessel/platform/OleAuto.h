@@ -76,6 +76,13 @@ constexpr USHORT FADF_DISPATCH = 0x0400;
 
 struct VARIANT;
 
+// A VT_RECORD value: the record and its type information.
+struct BRECORD
+{
+    void* pvRecord;
+    void* pRecInfo;
+};
+
 // The 24-byte layout: type, three reserved words, then a 16-byte value.
 struct VARIANT
 {
@@ -106,11 +113,7 @@ struct VARIANT
         LPSTR pszVal;
         LPWSTR pwszVal;
         void* byref;
-        struct
-        {
-            void* pvRecord;
-            void* pRecInfo;
-        } record;
+        BRECORD record;
     };
 };
 static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the 24-byte layout");
