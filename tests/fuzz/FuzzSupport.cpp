@@ -17,6 +17,10 @@ extern "C" const char* __lsan_default_options()
 extern "C" const char* __lsan_default_suppressions()
 {
     return
+        // libixion 0.17 loses 32 bytes of its own each time it evaluates IF() with string
+        // branches, e.g. IF(A1>0,"yes","no"). Its frames carry no frame pointers, so the
+        // allocation's stack ends inside the library and only the module can be named.
+        "leak:libixion-0.17.so\n"
         // Qt's offscreen platform keeps its screen for the life of the process.
         "leak:libqoffscreen.so\n"
         "leak:QScreen::QScreen\n"
