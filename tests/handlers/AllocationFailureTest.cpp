@@ -93,14 +93,14 @@ protected:
         return values;
     }
 
-    // Makes the arguments as the JS core would, calls, and describes every effect the call had
-    // in a fresh main window and settings store, which go before the next call.
     enum Mode
     {
         Calling,
         NotCalling // what a refused call leaves
     };
 
+    // Makes the arguments as the JS core would, calls, and describes every effect the call had
+    // in a fresh main window and settings store, which go before the next call.
     QStringList callAndRecord(Mode mode, int allocationsThatSucceed)
     {
         QTemporaryDir folder;
