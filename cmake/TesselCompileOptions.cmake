@@ -5,9 +5,31 @@ target_compile_options(tessel_compile_options INTERFACE
   -Wno-missing-field-initializers)
 target_compile_definitions(tessel_compile_options INTERFACE
   QT_NO_FOREACH QT_DEPRECATED_WARNINGS)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Qt's logging macros (qCDebug(category) << ...) take an empty variadic argument by design.
+  target_compile_options(tessel_compile_options INTERFACE -Wno-gnu-zero-variadic-macro-arguments)
+endif()
 
-if(TESSEL_SANITIZE)
+if(TESSEL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "TESSEL_FUZZ needs clang (libFuzzer): configure with CXX=clang++")
+endif()
+
+if(TESSEL_SANITIZE OR TESSEL_FUZZ)
   target_compile_options(tessel_compile_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(tessel_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(TESSEL_FUZZ)
+  # Coverage for libFuzzer in every library; only the fuzz targets link its main.
+  target_compile_options(tessel_compile_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# tessel_link_no_undefined(target): a shared library must resolve every symbol at link time.
+# clang links its sanitizer runtime into executables only, so a sanitized shared library leaves
+# the runtime's symbols (__asan_report_*) to the program that loads it; there the check is off.
+function(tessel_link_no_undefined target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (TESSEL_SANITIZE OR TESSEL_FUZZ))
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()

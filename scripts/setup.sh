@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   qtbase5-dev libxcb1-dev libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools
   libjsoncpp-dev libixion-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds tessel, and runs every test with ctest: once in a release
-# build and once with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks on).
+# build and once with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks on); then
+# builds the fuzz targets with clang and runs each over its seeds and regression inputs.
 #
 #   scripts/test.sh [--no-sanitize]
 set -euo pipefail
@@ -25,6 +26,14 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# Only what the fuzz targets need is built; scripts/fuzz.sh runs one target for real.
+run_fuzz_corpora() {
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSEL_FUZZ=ON -DTESSEL_BUILD_BENCH=OFF
+  ninja -C build/fuzz fuzz_targets
+  ctest --test-dir build/fuzz --output-on-failure -j "$jobs" --timeout 300 -L fuzz
+}
+
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [ "$sanitize" = 1 ]; then
@@ -33,4 +42,5 @@ if [ "$sanitize" = 1 ]; then
   export LSAN_OPTIONS=suppressions=$root/tests/support/lsan.supp:print_suppressions=0
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSEL_SANITIZE=ON \
     -DTESSEL_BUILD_SX=OFF -DTESSEL_BUILD_BENCH=OFF
+  run_fuzz_corpora
 fi

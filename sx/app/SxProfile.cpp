@@ -1,5 +1,7 @@
 #include "SxProfile.h"
 
+#include "host/HostJsonConvert.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -95,6 +97,11 @@ std::optional<SxProfile> SxProfile::load(const QString& path, QString* error)
 
 std::optional<SxProfile> SxProfile::parse(const QByteArray& json, QString* error)
 {
+    if (HostJsonConvert::repeatsContainerMember(json)) {
+        *error =
+            tr("a member repeats the name of an earlier one whose value is a list or an object");
+        return std::nullopt;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

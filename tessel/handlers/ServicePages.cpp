@@ -20,7 +20,8 @@ QString usablePageBase(const QString& text)
                       !url.hasQuery() && !url.hasFragment() && url.userInfo().isEmpty();
     if (!url.isValid() || !web || url.host().isEmpty() || !bare)
         return QString();
-    return url.toString(QUrl::RemovePath | QUrl::FullyEncoded);
+    // Combined through the flags type: Qt's operator| for the two enums loads one as the other.
+    return url.toString(QUrl::FormattingOptions(QUrl::RemovePath) | QUrl::FullyEncoded);
 }
 
 QString pageBase(const char* key, const QString& fallback)

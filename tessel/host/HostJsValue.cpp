@@ -158,7 +158,8 @@ HRESULT HostJsValue::changeType(VARTYPE wanted, const HostJsValue* source)
 {
     VARIANT converted;
     VariantInit(&converted);
-    const HRESULT hr = VariantChangeType(&converted, source ? &source->m_variant : &m_variant, 0, wanted);
+    const HRESULT hr =
+        VariantChangeType(&converted, source ? &source->m_variant : &m_variant, 0, wanted);
     if (FAILED(hr))
         return hr;
     clear();
@@ -215,10 +216,19 @@ void HostJsValue::copyVariantFrom(const VARIANT& source)
         adoptBstr(copy);
     } else if (vt == VT_SAFEARRAY) {
         m_variant.vt = VT_SAFEARRAY;
-        if (FAILED(SafeArrayCopy(source.parray, &m_variant.parray)))
+        const HRESULT hr = SafeArrayCopy(source.parray, &m_variant.parray);
+        if (hr == E_OUTOFMEMORY)
+            setOutOfMemory(m_variant);
+        else if (FAILED(hr))
             m_variant.parray = nullptr;
-    } else if (FAILED(VariantCopy(&m_variant, &source))) {
-        VariantInit(&m_variant);
+    } else {
+        // A copy that ran out of memory says so, as a string's does, instead of passing for an
+        // empty value.
+        const HRESULT hr = VariantCopy(&m_variant, &source);
+        if (hr == E_OUTOFMEMORY)
+            setOutOfMemory(m_variant);
+        else if (FAILED(hr))
+            VariantInit(&m_variant);
     }
 }
 

@@ -9,7 +9,101 @@
 
 #include <json/json.h>
 
+#include <QSet>
+
+#include <vector>
+
 namespace {
+
+// Follows the nesting of a JSON text just far enough to know, for each object, the names of the
+// members whose value is an array or an object.
+class RepeatedMemberScanner
+{
+public:
+    explicit RepeatedMemberScanner(const QByteArray& json)
+        : m_json(json)
+    {}
+
+    bool scan()
+    {
+        while (m_at < m_json.size()) {
+            const char c = m_json.at(m_at);
+            if (c == '"') {
+                QString text;
+                if (!readString(&text))
+                    return false; // the parser stops there too
+                if (inObject() && m_frames.back().expectingName) {
+                    m_frames.back().expectingName = false;
+                    if (m_frames.back().containerNames.contains(text))
+                        return true;
+                    m_frames.back().pendingName = text;
+                }
+                continue;
+            }
+            ++m_at;
+            if (c == '{' || c == '[') {
+                noteContainerValue();
+                m_frames.push_back({c == '{', c == '{', {}, {}});
+            } else if ((c == '}' || c == ']') && !m_frames.empty()) {
+                m_frames.pop_back();
+            } else if (c == ',' && inObject()) {
+                m_frames.back().expectingName = true;
+                m_frames.back().pendingName.clear();
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Frame
+    {
+        bool isObject;
+        bool expectingName;
+        QString pendingName; // the member whose value comes next
+        QSet<QString> containerNames;
+    };
+
+    bool inObject() const { return !m_frames.empty() && m_frames.back().isObject; }
+
+    void noteContainerValue()
+    {
+        if (inObject() && !m_frames.back().expectingName)
+            m_frames.back().containerNames.insert(m_frames.back().pendingName);
+    }
+
+    // Reads the string at the opening quote as Qt decodes it, escapes included; false when it
+    // does not end.
+    bool readString(QString* text)
+    {
+        QByteArray run;
+        ++m_at;
+        while (m_at < m_json.size() && m_json.at(m_at) != '"') {
+            const char c = m_json.at(m_at++);
+            if (c != '\\' || m_at >= m_json.size()) {
+                run += c;
+                continue;
+            }
+            *text += QString::fromUtf8(run);
+            run.clear();
+            const char escaped = m_json.at(m_at++);
+            if (escaped == 'u' && m_at + 4 <= m_json.size()) {
+                bool hex = false;
+                const ushort unit = m_json.mid(m_at, 4).toUShort(&hex, 16);
+                m_at += 4;
+                *text += QChar(hex ? unit : 0xFFFD);
+            } else {
+                *text += QLatin1Char(escaped);
+            }
+        }
+        *text += QString::fromUtf8(run);
+        ++m_at; // the closing quote
+        return m_at <= m_json.size();
+    }
+
+    const QByteArray& m_json;
+    int m_at = 0;
+    std::vector<Frame> m_frames;
+};
 
 // Writes variant maps straight into the text: answers are small, flat objects on the path of
 // every page call, and a document round trip through UTF-8 costs more than the work behind them.
@@ -97,8 +191,8 @@ private:
         } else if (json.isBool()) {
             m_text += json.toBool() ? QLatin1String("true") : QLatin1String("false");
         } else if (json.isObject() || json.isArray()) {
-            const QJsonDocument document = json.isObject() ? QJsonDocument(json.toObject())
-                                                           : QJsonDocument(json.toArray());
+            const QJsonDocument document =
+                json.isObject() ? QJsonDocument(json.toObject()) : QJsonDocument(json.toArray());
             m_text += QString::fromUtf8(document.toJson(QJsonDocument::Compact));
         } else {
             m_text += QLatin1String("null");
@@ -181,10 +275,19 @@ QString HostJsonConvert::toJsonText(const Json::Value& value)
 
 QVariantMap HostJsonConvert::toVariantMap(const QString& text, bool* ok)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    const bool isObject = error.error == QJsonParseError::NoError && document.isObject();
+    const QByteArray json = text.toUtf8();
+    QJsonParseError error{0, QJsonParseError::NoError};
+    const bool repeats = repeatsContainerMember(json);
+    const QJsonDocument document =
+        repeats ? QJsonDocument() : QJsonDocument::fromJson(json, &error);
+    const bool isObject =
+        !repeats && error.error == QJsonParseError::NoError && document.isObject();
     if (ok)
         *ok = isObject;
     return isObject ? document.object().toVariantMap() : QVariantMap();
+}
+
+bool HostJsonConvert::repeatsContainerMember(const QByteArray& json)
+{
+    return RepeatedMemberScanner(json).scan();
 }

@@ -8,7 +8,9 @@
 // Parameter types: QString (string), int (integer), bool (boolean), KJSCallbackRef& (a page
 // function), JsLenientString (a string read by the lenient rule; the call then needs at least
 // one argument and ignores further ones). A leading `const HostJsCallContext&` receives the
-// caller's page context and is no argument. Return types: void (no result), QString, bool, int,
+// caller's page context and is no argument. A call with an argument that cannot be read (the
+// JS core or the add-in ran out of memory making it) is refused before any work, as a call with
+// the wrong count is. Return types: void (no result), QString, bool, int,
 // and HostJsCallStatus (no result; HostJsCallRefused refuses the call).
 
 #include "KJSCallbackRef.h"
@@ -32,15 +34,23 @@ struct JsLenientString
 
 namespace jsargs {
 
+// False when the JS core could not make the value (its allocation failed): such an argument is
+// not read as an empty one, the call is refused.
+bool isMade(const HostJsValue& value);
+
 QString readString(const HostJsValue& value);
 int readInt(const HostJsValue& value);
 bool readBool(const HostJsValue& value);
-QString readLenientString(HostJsValue& value);
+// False when the conversion to text ran out of memory.
+bool readLenientString(HostJsValue& value, QString* text);
+// False when the function value could not be copied.
+bool readCallback(const HostJsCallContext& context, const HostJsValue& value, KJSCallbackRef* ref);
 
 void writeResult(HostJsValue* result, const QString& text);
 void writeResult(HostJsValue* result, bool value);
 void writeResult(HostJsValue* result, int value);
 
+// Arg<T>::read stores the argument in `*out` and answers whether it could be read.
 template <class T>
 struct Arg;
 
@@ -49,37 +59,52 @@ struct Arg<QString>
 {
     static constexpr VARTYPE vt = VT_BSTR;
     static constexpr WORD marker = 0;
-    static QString read(const HostJsCallContext&, HostJsValue& v) { return readString(v); }
+    static bool read(const HostJsCallContext&, HostJsValue& v, QString* out)
+    {
+        *out = readString(v);
+        return true;
+    }
 };
 template <>
 struct Arg<int>
 {
     static constexpr VARTYPE vt = VT_INT;
     static constexpr WORD marker = 0;
-    static int read(const HostJsCallContext&, HostJsValue& v) { return readInt(v); }
+    static bool read(const HostJsCallContext&, HostJsValue& v, int* out)
+    {
+        *out = readInt(v);
+        return true;
+    }
 };
 template <>
 struct Arg<bool>
 {
     static constexpr VARTYPE vt = VT_BOOL;
     static constexpr WORD marker = 0;
-    static bool read(const HostJsCallContext&, HostJsValue& v) { return readBool(v); }
+    static bool read(const HostJsCallContext&, HostJsValue& v, bool* out)
+    {
+        *out = readBool(v);
+        return true;
+    }
 };
 template <>
 struct Arg<KJSCallbackRef>
 {
     static constexpr VARTYPE vt = VT_UNKNOWN;
     static constexpr WORD marker = HostJsFunctionArgMarker;
-    static KJSCallbackRef read(const HostJsCallContext& c, HostJsValue& v) { return {c, v}; }
+    static bool read(const HostJsCallContext& c, HostJsValue& v, KJSCallbackRef* out)
+    {
+        return readCallback(c, v, out);
+    }
 };
 template <>
 struct Arg<JsLenientString>
 {
     static constexpr VARTYPE vt = VT_BSTR;
     static constexpr WORD marker = 0;
-    static JsLenientString read(const HostJsCallContext&, HostJsValue& v)
+    static bool read(const HostJsCallContext&, HostJsValue& v, JsLenientString* out)
     {
-        return {readLenientString(v)};
+        return readLenientString(v, &out->text);
     }
 };
 
@@ -107,13 +132,14 @@ struct Traits<R (*)(A...)>
 {
     using Params = std::tuple<Plain<A>...>;
     static constexpr bool takesContext =
-        sizeof...(A) > 0 && std::is_same_v<std::tuple_element_t<0, std::tuple<Plain<A>..., void>>,
-                                            HostJsCallContext>;
+        sizeof...(A) > 0 &&
+        std::is_same_v<std::tuple_element_t<0, std::tuple<Plain<A>..., void>>, HostJsCallContext>;
 };
 
 template <class... A>
 struct ArgumentList
 {
+    using Values = std::tuple<A...>;
     static constexpr unsigned count = sizeof...(A);
     static constexpr bool lenient = (std::is_same_v<A, JsLenientString> || ...);
 
@@ -136,6 +162,22 @@ struct ArgumentList
             return false;
         return lenient ? given >= count : given == count;
     }
+
+    // Reads every declared argument into `values`, stopping at the first that cannot be read.
+    static bool read(const HostJsCallContext& context, HostJsArgList* args, Values& values)
+    {
+        return readEach(context, args, values, std::index_sequence_for<A...>());
+    }
+
+private:
+    template <std::size_t... I>
+    static bool readEach(const HostJsCallContext& context, HostJsArgList* args, Values& values,
+                         std::index_sequence<I...>)
+    {
+        return ((isMade(args->items[I]) &&
+                 Arg<A>::read(context, args->items[I], &std::get<I>(values))) &&
+                ...);
+    }
 };
 
 template <class Tuple>
@@ -151,19 +193,14 @@ struct ArgumentsOf<std::tuple<HostJsCallContext, A...>>
     using type = ArgumentList<A...>;
 };
 
-template <class R, class... A, std::size_t... I>
-R callWith(R (*function)(A...), const HostJsCallContext& context, HostJsArgList* args,
+template <class R, class... A, class Values, std::size_t... I>
+R callWith(R (*function)(A...), const HostJsCallContext& context, Values& values,
            std::index_sequence<I...>)
 {
-    if constexpr (Traits<R (*)(A...)>::takesContext) {
-        using Rest = std::tuple<Plain<A>...>;
-        auto values = std::make_tuple(
-            Arg<std::tuple_element_t<I + 1, Rest>>::read(context, args->items[I])...);
+    if constexpr (Traits<R (*)(A...)>::takesContext)
         return function(context, std::get<I>(values)...);
-    } else {
-        auto values = std::make_tuple(Arg<Plain<A>>::read(context, args->items[I])...);
+    else
         return function(std::get<I>(values)...);
-    }
 }
 
 } // namespace jsargs
@@ -201,14 +238,17 @@ public:
         if (Arguments::count > 0 && !Arguments::accepts(args))
             return HostJsCallRefused;
         const HostJsCallContext caller = context ? *context : HostJsCallContext();
+        typename Arguments::Values values;
+        if (!Arguments::read(caller, args, values))
+            return HostJsCallRefused;
         constexpr auto indices = std::make_index_sequence<Arguments::count>();
         if constexpr (std::is_void_v<Result>) {
-            jsargs::callWith(Function, caller, args, indices);
+            jsargs::callWith(Function, caller, values, indices);
             return HostJsCallHandled;
         } else if constexpr (std::is_same_v<Result, HostJsCallStatus>) {
-            return jsargs::callWith(Function, caller, args, indices);
+            return jsargs::callWith(Function, caller, values, indices);
         } else {
-            const Result answer = jsargs::callWith(Function, caller, args, indices);
+            const Result answer = jsargs::callWith(Function, caller, values, indices);
             if (result)
                 jsargs::writeResult(result, answer);
             return HostJsCallHandled;
@@ -218,7 +258,8 @@ public:
     static JsFunctionRow row(const char16_t* name)
     {
         static const auto descriptors = Arguments::descriptors();
-        return {name, jsargs::resultTypeOf<Result>(), &callback, Arguments::count, descriptors.data()};
+        return {name, jsargs::resultTypeOf<Result>(), &callback, Arguments::count,
+                descriptors.data()};
     }
 };
 

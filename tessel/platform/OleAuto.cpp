@@ -18,9 +18,11 @@ constexpr UINT maxStringBytes = 0x7FFFFFF0u;
 std::atomic<long> liveStrings{0};
 // Negative: never fail; otherwise the number of allocations that may still succeed.
 std::atomic<int> allocationBudget{-1};
+std::atomic<long> allocationRequests{0};
 
 bool takeAllocationPermit()
 {
+    allocationRequests.fetch_add(1, std::memory_order_relaxed);
     int budget = allocationBudget.load(std::memory_order_relaxed);
     while (budget >= 0) {
         if (budget == 0)
@@ -278,6 +280,11 @@ namespace platform {
 void failStringAllocationsAfter(int successes)
 {
     allocationBudget.store(successes < 0 ? -1 : successes, std::memory_order_relaxed);
+}
+
+long stringAllocationCount()
+{
+    return allocationRequests.load(std::memory_order_relaxed);
 }
 
 long liveStringCount()

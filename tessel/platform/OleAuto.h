@@ -131,6 +131,13 @@ protected:
 // VT_DISPATCH.
 constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
+// A VT_RECORD value: the record and its type information.
+struct BRECORD
+{
+    void* pvRecord;
+    IRecordInfo* pRecInfo;
+};
+
 // The 24-byte layout: type, three reserved words, then a 16-byte value.
 struct VARIANT
 {
@@ -162,11 +169,7 @@ struct VARIANT
         LPSTR pszVal;
         LPWSTR pwszVal;
         void* byref;
-        struct
-        {
-            void* pvRecord;
-            IRecordInfo* pRecInfo;
-        } record;
+        BRECORD record;
     };
 };
 static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the 24-byte layout");
@@ -235,6 +238,10 @@ namespace platform {
 // Test hook: after `successes` more string allocations succeed, every later one fails until
 // the hook is reset with a negative count. The default is never to fail.
 PLATFORM_API void failStringAllocationsAfter(int successes);
+
+// Number of string allocations asked for since the process started, failed ones included, so a
+// test can fail each allocation of an operation in turn.
+PLATFORM_API long stringAllocationCount();
 
 // Number of BSTRs allocated and not yet freed, for leak checks in tests.
 PLATFORM_API long liveStringCount();

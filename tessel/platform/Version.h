@@ -49,6 +49,14 @@ PLATFORM_API BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lpl
 
 #define PLATFORM_VERSION_WORD(high, low) ((DWORD(high) << 16) | DWORD(low))
 
+// clang's AddressSanitizer pads instrumented globals with a red zone, which would make the
+// section longer than the record the reader expects.
+#if defined(__clang__)
+#define PLATFORM_VERSION_UNPADDED __attribute__((no_sanitize("address")))
+#else
+#define PLATFORM_VERSION_UNPADDED
+#endif
+
 // Embeds the file version major.minor.patch.build (each 0 to 65535) in the module. Use it once
 // per module, at namespace scope.
 #define PLATFORM_EMBED_FILE_VERSION(major, minor, patch, build)                                    \
@@ -57,17 +65,18 @@ PLATFORM_API BOOL VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lpl
                   "each part of a file version lies between 0 and 65535");                         \
     namespace {                                                                                    \
     __attribute__((section(PLATFORM_VERSION_SECTION), used))                                       \
-    const VS_FIXEDFILEINFO platformEmbeddedFileVersion = {VS_FFI_SIGNATURE,                        \
-                                                          VS_FFI_STRUCVERSION,                     \
-                                                          PLATFORM_VERSION_WORD(major, minor),     \
-                                                          PLATFORM_VERSION_WORD(patch, build),     \
-                                                          PLATFORM_VERSION_WORD(major, minor),     \
-                                                          PLATFORM_VERSION_WORD(patch, build),     \
-                                                          VS_FFI_FILEFLAGSMASK,                    \
-                                                          0,                                       \
-                                                          VOS_UNKNOWN,                             \
-                                                          VFT_DLL,                                 \
-                                                          0,                                       \
-                                                          0,                                       \
-                                                          0};                                      \
+    PLATFORM_VERSION_UNPADDED const VS_FIXEDFILEINFO platformEmbeddedFileVersion = {               \
+        VS_FFI_SIGNATURE,                                                                          \
+        VS_FFI_STRUCVERSION,                                                                       \
+        PLATFORM_VERSION_WORD(major, minor),                                                       \
+        PLATFORM_VERSION_WORD(patch, build),                                                       \
+        PLATFORM_VERSION_WORD(major, minor),                                                       \
+        PLATFORM_VERSION_WORD(patch, build),                                                       \
+        VS_FFI_FILEFLAGSMASK,                                                                      \
+        0,                                                                                         \
+        VOS_UNKNOWN,                                                                               \
+        VFT_DLL,                                                                                   \
+        0,                                                                                         \
+        0,                                                                                         \
+        0};                                                                                        \
     }

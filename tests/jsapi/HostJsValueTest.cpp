@@ -158,6 +158,13 @@ TEST(HostJsValue, ClearOfCoreTypesFreesOnlyOwnedResources)
     EXPECT_EQ(plain.type(), VT_EMPTY);
 }
 
+QString readLenient(HostJsValue& value)
+{
+    QString text;
+    EXPECT_TRUE(tessel::jsargs::readLenientString(value, &text));
+    return text;
+}
+
 TEST(LenientStringRule, ReadsEveryStringFormAndConvertsTheRest)
 {
     static char16_t wide[] = u"wide";
@@ -179,12 +186,24 @@ TEST(LenientStringRule, ReadsEveryStringFormAndConvertsTheRest)
         {"opaque core type", coreValue(0x8001), QString()},
     };
     for (Case& c : cases)
-        EXPECT_EQ(tessel::jsargs::readLenientString(c.value), c.expected) << c.label;
+        EXPECT_EQ(readLenient(c.value), c.expected) << c.label;
 
     HostJsValue arrayValue;
     arrayValue.variant().vt = VT_ARRAY | VT_I4;
     arrayValue.variant().parray = array; // the value owns and destroys the array
-    EXPECT_EQ(tessel::jsargs::readLenientString(arrayValue), QString());
+    EXPECT_EQ(readLenient(arrayValue), QString());
+}
+
+TEST(LenientStringRule, AConversionOutOfMemoryIsNoText)
+{
+    HostJsValue number = HostJsValue::fromInt(12);
+    QString text = QStringLiteral("unchanged");
+    {
+        FailingStringAllocations failing;
+        EXPECT_FALSE(tessel::jsargs::readLenientString(number, &text));
+    }
+    EXPECT_EQ(text, QStringLiteral("unchanged"));
+    EXPECT_EQ(number.type(), VT_I4); // left as the JS core made it
 }
 
 TEST(ArgumentReading, ValuesOfAnotherTypeReadAsEmpty)
@@ -199,4 +218,30 @@ TEST(ArgumentReading, ValuesOfAnotherTypeReadAsEmpty)
     // Text is read up to its terminator.
     EXPECT_EQ(tessel::jsargs::readString(HostJsValue::fromString(QString::fromUtf16(u"a\0b", 3))),
               QStringLiteral("a"));
+}
+
+TEST(HostJsValue, ACopyOutOfMemoryIsAnErrorValueNotAnEmptyOne)
+{
+    SAFEARRAY* strings = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(strings, &data), S_OK);
+    static_cast<BSTR*>(data)[0] = SysAllocString(u"x"); // the array owns it
+    SafeArrayUnaccessData(strings);
+    VARIANT array;
+    VariantInit(&array);
+    array.vt = VT_ARRAY | VT_BSTR;
+    array.parray = strings;
+    VARIANT bare;
+    VariantInit(&bare);
+    bare.vt = VT_SAFEARRAY;
+    bare.parray = strings;
+    const long before = platform::liveStringCount();
+    for (const VARIANT* source : {&array, &bare}) {
+        FailingStringAllocations failing;
+        const HostJsValue copy(*source);
+        EXPECT_EQ(copy.type(), VT_ERROR) << source->vt;
+        EXPECT_EQ(copy.variant().scode, E_OUTOFMEMORY) << source->vt;
+    }
+    EXPECT_EQ(platform::liveStringCount(), before);
+    SafeArrayDestroy(strings);
 }

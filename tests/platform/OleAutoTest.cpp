@@ -101,6 +101,17 @@ TEST_F(OleAutoTest, AllocationFaultHookFailsAfterGivenSuccesses)
     SysFreeString(again);
 }
 
+TEST_F(OleAutoTest, AllocationCountIncludesFailedAllocations)
+{
+    const long start = platform::stringAllocationCount();
+    platform::failStringAllocationsAfter(1);
+    const BSTR made = SysAllocString(u"ok");
+    SysAllocString(u"fails");
+    platform::failStringAllocationsAfter(-1);
+    SysFreeString(made);
+    EXPECT_EQ(platform::stringAllocationCount(), start + 2);
+}
+
 TEST_F(OleAutoTest, CopiedStringIsIndependent)
 {
     VARIANT source;

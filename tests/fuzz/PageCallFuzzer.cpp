@@ -1,0 +1,112 @@
+// A page's request text to its answer: the text a bridge prompt carries, parsed and refused as
+// sx's web page does, then run by a page context of sx's JS core with the add-in's "Extension"
+// object (every function of the table), on a host without windows of its own.
+
+#include "FuzzSupport.h"
+
+#include "js/SxJsCore.h"
+#include "js/SxPageContext.h"
+#include "js/SxWebPage.h"
+
+#include "jsapi/ExtensionFactory.h"
+
+#include "host/HostApplication.h"
+#include "host/HostRegistry.h"
+#include "host/HostRuntime.h"
+#include "host/HostSkin.h"
+#include "host/HostUrlCheck.h"
+#include "host/HostUsageEvents.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+class SkinApplication final : public HostApplication
+{
+public:
+    HostSkin* skin() override { return &skinObject; }
+    HostSkin skinObject;
+};
+
+// Nothing a page asks to open reaches the system.
+class ClosedUrlCheck final : public HostUrlCheck
+{
+public:
+    bool mayOpen(const QUrl&) const override { return false; }
+};
+
+class DroppedUsageEvents final : public HostUsageEvents
+{
+public:
+    void postGeneralEvent(const QString&, const QHash<QString, QString>&, int, int, int,
+                          bool) override
+    {}
+};
+
+struct Host
+{
+    Host()
+        : registry(settingsFolder.path())
+    {
+        HostRuntime::install(&runtime);
+        HostApplication::install(&application);
+        HostUrlCheck::install(&urlCheck);
+        HostUsageEvents::install(&usageEvents);
+        HostRegistry::install(&registry);
+        core.install();
+    }
+
+    HostRuntime runtime;
+    SkinApplication application;
+    ClosedUrlCheck urlCheck;
+    DroppedUsageEvents usageEvents;
+    QTemporaryDir settingsFolder;
+    HostRegistry registry;
+    SxJsCore core;
+};
+
+Host* host = nullptr; // made once, lives as long as the process
+
+// As SxWebPage::answerRequest: the size bound, a JSON array whose first element is 1.
+QString answer(SxPageContext& context, const QString& request)
+{
+    if (request.size() > SxWebPage::kMaxRequestLength)
+        return QString();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return QString();
+    const QJsonArray parts = document.array();
+    if (parts.at(0).toInt(-1) != 1)
+        return QString();
+    return context.call(parts);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::startApplication();
+    host = new Host;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::shared_ptr<SxPageContext> context = host->core.createContext(
+        1, nullptr, QUrl(), QStringLiteral("__sxDeliver"), [](const QString&) {});
+    context->addExtension(QStringLiteral("Extension"), &tessel::extensionFactory, QUrl());
+    const QString reply = answer(*context, fuzzsupport::textOf(data, size));
+    if (!reply.isEmpty()) {
+        const QJsonDocument parsed = QJsonDocument::fromJson(reply.toUtf8());
+        fuzzsupport::require(parsed.isArray() && parsed.array().size() == 5,
+                             "an answer is [status, hasValue, value, callbacks, released]");
+    }
+    context->close();
+    context.reset();
+    fuzzsupport::endInput();
+    return 0;
+}
