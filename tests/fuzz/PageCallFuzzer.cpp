@@ -70,19 +70,13 @@ struct Host
 
 Host* host = nullptr; // made once, lives as long as the process
 
-// As SxWebPage::answerRequest: the size bound, a JSON array whose first element is 1.
+// As SxWebPage::answerRequest: the size bound, the request's parse, the call, the answer.
 QString answer(SxPageContext& context, const QString& request)
 {
-    if (request.size() > SxWebPage::kMaxRequestLength)
-        return QString();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(request.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return QString();
-    const QJsonArray parts = document.array();
-    if (parts.at(0).toInt(-1) != 1)
-        return QString();
-    return context.call(parts);
+    const std::optional<SxBridgeProtocol::CallRequest> call = SxBridgeProtocol::parseCall(
+        SxBridgeProtocol::parseRequest(request, SxWebPage::kMaxRequestLength),
+        context.extensionCount());
+    return call ? SxBridgeProtocol::formatAnswer(context.call(*call)) : QString();
 }
 
 } // namespace
@@ -101,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context->addExtension(QStringLiteral("Extension"), &tessel::extensionFactory, QUrl());
     const QString reply = answer(*context, fuzzsupport::textOf(data, size));
     if (!reply.isEmpty()) {
-        const QJsonDocument parsed = QJsonDocument::fromJson(reply.toUtf8());
-        fuzzsupport::require(parsed.isArray() && parsed.array().size() == 5,
-                             "an answer is [status, hasValue, value, callbacks, released]");
+        const QJsonArray parsed = QJsonDocument::fromJson(reply.toUtf8()).array();
+        const bool refusal = parsed.size() == 6 && parsed.at(0) == QJsonValue(HostJsCallRefused) &&
+                             parsed.at(5).isString();
+        fuzzsupport::require(parsed.size() == 5 || refusal,
+                             "an answer is [status, hasValue, value, callbacks, released] and a "
+                             "refusal may add its reason");
     }
     context->close();
     context.reset();

@@ -4,6 +4,8 @@
 
 #include "host/HostJsTypes.h"
 
+#include <QJsonDocument>
+
 namespace SxBridgeProtocol {
 
 namespace {
@@ -30,6 +32,15 @@ QString quoted(const QLatin1String& text)
 }
 
 } // namespace
+
+QJsonArray parseRequest(const QString& text, int maxLength)
+{
+    if (text.size() > maxLength)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? document.array() : QJsonArray();
+}
 
 int operationOf(const QJsonArray& request)
 {

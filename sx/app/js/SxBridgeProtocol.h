@@ -73,7 +73,10 @@ struct Extension
     std::vector<std::pair<QString, qint32>> functions;
 };
 
-// Which operation a request text is, or -1 for a text that is no request.
+// The request array in a request text, or an empty array for a text longer than `maxLength`
+// or that is no JSON array.
+QJsonArray parseRequest(const QString& text, int maxLength);
+// Which operation a request is, or -1 for a request that is none.
 int operationOf(const QJsonArray& request);
 // The call in `request`, or nothing when it is not a well-formed call (extension below
 // `extensionCount`, function a 32-bit number, arguments an array).

@@ -21,16 +21,6 @@ namespace {
 
 const QString kRefused = SxBridgeProtocol::refusedAnswer();
 
-// The request in `text`, or an empty array for a text that is none.
-QJsonArray parseRequest(const QString& text)
-{
-    if (text.size() > SxWebPage::kMaxRequestLength)
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    return error.error == QJsonParseError::NoError ? document.array() : QJsonArray();
-}
-
 QString resourceText(const QString& path)
 {
     QFile file(path);
@@ -250,8 +240,8 @@ QString SxWebPage::answerRequest(const QString& request)
                               .arg(kMaxRequestLength / (1024 * 1024));
         return SxBridgeProtocol::formatAnswer(refused);
     }
-    const std::optional<SxBridgeProtocol::CallRequest> call =
-        SxBridgeProtocol::parseCall(parseRequest(request), context->extensionCount());
+    const std::optional<SxBridgeProtocol::CallRequest> call = SxBridgeProtocol::parseCall(
+        SxBridgeProtocol::parseRequest(request, kMaxRequestLength), context->extensionCount());
     if (!call)
         return kRefused;
     // The page's owner may retire it while native code runs (a page closing its own dialog).
