@@ -1,5 +1,7 @@
 #include "AppRunnerFunctions.h"
 
+#include "core/AddinLog.h"
+
 #include "host/HostAppCenterDelegate.h"
 #include "host/HostAppContext.h"
 #include "host/HostAppManager.h"
@@ -41,6 +43,8 @@ int appContextPointerMetaType()
 QString getAppStatus(JsLenientString appId)
 {
     HostAppManager* manager = HostAppManager::instance();
+    if (!manager)
+        logHostServiceFailure("getAppStatus", "app manager");
     const bool known = !appId.text.isEmpty() && manager && manager->hasApp(appId.text);
     return statusText("appStatus", known);
 }
@@ -49,6 +53,8 @@ QString runApp(JsLenientString appId)
 {
     HostAppManager* manager = HostAppManager::instance();
     HostAppRunner* runner = manager ? manager->appRunner() : nullptr;
+    if (!runner)
+        logHostServiceFailure("runApp", "app runner");
     if (appId.text.isEmpty() || !runner || !manager->hasApp(appId.text))
         return statusText("appRunStatus", false);
     runner->run(appId.text, makeAppContext(), QVariant(), 0);
@@ -59,6 +65,8 @@ QString runAppByCallChain(JsLenientString appId)
 {
     HostApplication* application = HostApplication::instance();
     HostAppCenterDelegate* delegate = application ? application->appCenterDelegate() : nullptr;
+    if (!delegate)
+        logHostServiceFailure("runAppByCallChain", "app center");
     if (appId.text.isEmpty() || !delegate)
         return statusText("appRunStatus", false);
     const QSharedPointer<HostAppContext> context = makeAppContext();

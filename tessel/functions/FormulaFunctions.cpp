@@ -1,5 +1,7 @@
 #include "FormulaFunctions.h"
 
+#include "core/AddinLog.h"
+
 #include "KFormulaReleaseError.h"
 
 #include "host/HostJsonConvert.h"
@@ -139,11 +141,15 @@ QString calculateFormula(const QString& formula)
 bool evaluateFormula(const QString& formula, QString& text)
 {
     HostFormulaEngine* engine = HostFormulaEngine::instance();
-    if (!engine)
+    if (!engine) {
+        logHostServiceFailure("calculateFormula", "formula engine");
         return false;
+    }
     HostFormulaEngine::CalculationServices* services = activeCalculationServices(*engine);
-    if (!services)
+    if (!services) {
+        logHostServiceFailure("calculateFormula", "workbook to calculate in");
         return false;
+    }
 
     std::int32_t position1 = 0;
     std::int32_t position2 = 0;

@@ -1,5 +1,7 @@
 #include "UtilityFunctions.h"
 
+#include "core/AddinLog.h"
+
 #include "handlers/KJSApiAccountHandler.h"
 
 #include "host/HostApplication.h"
@@ -58,8 +60,10 @@ bool acceptedNames(const QString& group, const QString& key)
 std::unique_ptr<QSettings> openTesselGroup()
 {
     HostRegistry* registry = HostRegistry::instance();
-    if (!registry)
+    if (!registry) {
+        logHostServiceFailure("readRegInt/writeRegInt", "settings store");
         return nullptr;
+    }
     std::unique_ptr<QSettings> settings = registry->openPluginSettings();
     settings->beginGroup(QLatin1String(settingsGroup));
     return settings;

@@ -1,5 +1,7 @@
 #include "KJSApiDataCollectHandler.h"
 
+#include "core/AddinLog.h"
+
 #include "core/UsageEvents.h"
 
 #include "host/HostApplication.h"
@@ -40,8 +42,10 @@ QString KJSApiDataCollectHandler::pluginVersion() const
 
 void KJSApiDataCollectHandler::dataCollect(const QString& eventName, const QString& params)
 {
-    if (!HostUsageEvents::instance())
+    if (!HostUsageEvents::instance()) {
+        logHostServiceFailure("dataCollect", "usage-event service");
         return;
+    }
     QHash<QString, QString> parameters;
     // Qt's parser refuses documents nested deeper than its limit, which then add no members.
     const QVariantMap members = HostJsonConvert::toVariantMap(params);

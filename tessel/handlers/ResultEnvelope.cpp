@@ -1,5 +1,7 @@
 #include "ResultEnvelope.h"
 
+#include "core/AddinLog.h"
+
 namespace tessel {
 
 QVariantMap successEnvelope(const QVariantMap& data)
@@ -9,6 +11,7 @@ QVariantMap successEnvelope(const QVariantMap& data)
 
 QVariantMap failureEnvelope(const QString& errorMessage)
 {
+    qCWarning(lcHostServices).noquote() << "a page's callback gets a failure:" << errorMessage;
     return {{QStringLiteral("code"), envelopeFailureCode},
             {QStringLiteral("error_msg"), errorMessage}};
 }

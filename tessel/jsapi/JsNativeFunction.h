@@ -15,6 +15,8 @@
 
 #include "KJSCallbackRef.h"
 
+#include "core/AddinLog.h"
+
 #include "host/HostJsFunctionRegistrar.h"
 #include "host/HostJsValue.h"
 
@@ -235,12 +237,21 @@ public:
     static int callback(HostJsExtensionObject*, HostJsCallContext* context, HostJsArgList* args,
                         HostJsValue* result, void*)
     {
-        if (Arguments::count > 0 && !Arguments::accepts(args))
+        if (Arguments::count > 0 && !Arguments::accepts(args)) {
+            logRefusedCall(name(),
+                           QStringLiteral("expects %1%2 argument%3, got %4")
+                               .arg(Arguments::lenient ? QStringLiteral("at least ") : QString())
+                               .arg(Arguments::count)
+                               .arg(Arguments::count == 1 ? QString() : QStringLiteral("s"))
+                               .arg(args ? args->count : 0));
             return HostJsCallRefused;
+        }
         const HostJsCallContext caller = context ? *context : HostJsCallContext();
         typename Arguments::Values values;
-        if (!Arguments::read(caller, args, values))
+        if (!Arguments::read(caller, args, values)) {
+            logRefusedCall(name(), QStringLiteral("its arguments could not be read (no memory)"));
             return HostJsCallRefused;
+        }
         constexpr auto indices = std::make_index_sequence<Arguments::count>();
         if constexpr (std::is_void_v<Result>) {
             jsargs::callWith(Function, caller, values, indices);
@@ -255,11 +266,20 @@ public:
         }
     }
 
-    static JsFunctionRow row(const char16_t* name)
+    static JsFunctionRow row(const char16_t* functionName)
     {
         static const auto descriptors = Arguments::descriptors();
-        return {name, jsargs::resultTypeOf<Result>(), &callback, Arguments::count,
+        name() = functionName;
+        return {functionName, jsargs::resultTypeOf<Result>(), &callback, Arguments::count,
                 descriptors.data()};
+    }
+
+private:
+    // The row's name, for the log: the table names each function once.
+    static const char16_t*& name()
+    {
+        static const char16_t* rowName = nullptr;
+        return rowName;
     }
 };
 

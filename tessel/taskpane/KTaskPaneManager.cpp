@@ -1,5 +1,7 @@
 #include "KTaskPaneManager.h"
 
+#include "core/AddinLog.h"
+
 #include "KTaskPaneCommand.h"
 #include "KTaskPaneWidget.h"
 
@@ -27,8 +29,10 @@ void KTaskPaneManager::showTaskPane(const QString& url, const QString& title)
 {
     HostApplication* application = HostApplication::instance();
     HostMainWindow* mainWindow = application ? application->currentMainWindow() : nullptr;
-    if (!mainWindow)
+    if (!mainWindow) {
+        logHostServiceFailure("showTaskPane", "main window");
         return;
+    }
     QPointer<HostMainWindow> window(mainWindow);
     QPointer<KTaskPaneCommand> command(m_commands.value(mainWindow));
     if (!command)
