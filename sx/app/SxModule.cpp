@@ -1,5 +1,7 @@
 #include "SxModule.h"
 
+#include "host/TesselModule.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,11 +10,8 @@
 #include <dlfcn.h>
 
 namespace {
-const char kModuleName[] = "libtessel.so";
-// tessel::KOpenPlatformJSApiMgr::Instance() and ::getOpenPlatformJSApiExtension(HostBrowsersGroup*)
-const char kManagerInstance[] = "_ZN6tessel21KOpenPlatformJSApiMgr8InstanceEv";
-const char kAttachExtension[] =
-    "_ZN6tessel21KOpenPlatformJSApiMgr29getOpenPlatformJSApiExtensionEP17HostBrowsersGroup";
+using namespace tessel::module;
+const char* const kModuleName = kFileName;
 } // namespace
 
 SxModule::~SxModule()
@@ -76,18 +75,14 @@ void* SxModule::symbol(const char* name) const
 
 int SxModule::acceptHostMessage() const
 {
-    using Accept = int (*)();
-    auto accept = reinterpret_cast<Accept>(symbol("AcceptHostMessage"));
+    auto accept = reinterpret_cast<AcceptHostMessageFunction>(symbol(kAcceptHostMessageSymbol));
     return accept ? accept() : -1;
 }
 
 bool SxModule::attachExtension(HostBrowsersGroup* group) const
 {
-    // Non-virtual members take the object as their first argument.
-    using Instance = void* (*)();
-    using Attach = void (*)(void* manager, HostBrowsersGroup* group);
-    auto instance = reinterpret_cast<Instance>(symbol(kManagerInstance));
-    auto attach = reinterpret_cast<Attach>(symbol(kAttachExtension));
+    auto instance = reinterpret_cast<ManagerInstanceFunction>(symbol(kManagerInstanceSymbol));
+    auto attach = reinterpret_cast<AttachExtensionFunction>(symbol(kAttachExtensionSymbol));
     if (!instance || !attach || !group)
         return false;
     void* manager = instance();

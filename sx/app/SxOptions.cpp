@@ -18,6 +18,8 @@ struct Parser
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             tr("Shows this help and exits.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               tr("Shows sx's version and exits.")};
     QCommandLineOption profile{QStringLiteral("profile"),
                                tr("The user profile (JSON); without it a demo profile."),
                                QStringLiteral("FILE")};
@@ -65,9 +67,9 @@ struct Parser
     {
         parser.setApplicationDescription(
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
-        parser.addOptions({help, profile, usageLog, settingsDir, workbook, skin, scale, openPane,
-                           paneTitle, openDialog, screenshot, exitAfter, devtoolsPort, console,
-                           watch});
+        parser.addOptions({help, version, profile, usageLog, settingsDir, workbook, skin, scale,
+                           openPane, paneTitle, openDialog, screenshot, exitAfter, devtoolsPort,
+                           console, watch});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
@@ -94,6 +96,11 @@ QString SxOptions::usage()
     return p.parser.helpText();
 }
 
+QString SxOptions::versionLine()
+{
+    return QStringLiteral("sx %1\n").arg(QStringLiteral(SX_VERSION));
+}
+
 std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString* message,
                                           bool* helpAsked)
 {
@@ -103,9 +110,9 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
         *message = p.parser.errorText();
         return std::nullopt;
     }
-    if (p.parser.isSet(p.help)) {
+    if (p.parser.isSet(p.help) || p.parser.isSet(p.version)) {
         *helpAsked = true;
-        *message = p.parser.helpText();
+        *message = p.parser.isSet(p.help) ? p.parser.helpText() : versionLine();
         return std::nullopt;
     }
     SxOptions options;

@@ -36,7 +36,10 @@ public:
 
     // Parses `arguments` (argv, program first). Answers null with `message` set: the help text
     // when `*helpAsked`, else the error.
+    // `--version` counts as help: `message` is then the version line.
     static std::optional<SxOptions> parse(const QStringList& arguments, QString* message,
                                           bool* helpAsked);
+    // "sx 1.0.0.1": sx's version is the project's, as the module's embedded version is.
+    static QString versionLine();
     static QString usage();
 };

@@ -470,8 +470,19 @@ TEST(SxCommandLine, HelpListsEveryOption)
     ASSERT_TRUE(sx.waitForFinished(20000));
     EXPECT_EQ(sx.exitCode(), 0);
     const QString help = QString::fromUtf8(sx.readAllStandardOutput());
-    for (const char* option : {"--profile", "--usage-log", "--settings-dir", "--workbook", "--skin",
-                               "--scale", "--open-pane", "--pane-title", "--open-dialog",
-                               "--screenshot", "--exit-after", "--devtools-port", "START-PAGE"})
+    for (const char* option :
+         {"--profile", "--usage-log", "--settings-dir", "--workbook", "--skin", "--scale",
+          "--open-pane", "--pane-title", "--open-dialog", "--screenshot", "--exit-after",
+          "--devtools-port", "--console", "--watch", "--version", "START-PAGE"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+TEST(SxCommandLine, VersionIsTheProjects)
+{
+    QProcess sx;
+    sx.start(QStringLiteral(SX_BINARY), {QStringLiteral("--version")});
+    ASSERT_TRUE(sx.waitForFinished(20000));
+    EXPECT_EQ(sx.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(sx.readAllStandardOutput()),
+              QStringLiteral("sx " TESSEL_PROJECT_VERSION "\n"));
 }

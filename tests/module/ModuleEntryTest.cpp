@@ -35,7 +35,8 @@ ProbeRun runProbe(const QString& applicationName, const QString& modulePath, boo
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     ProbeRun run;
-    run.lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.lines = QString::fromUtf8(probe.readAllStandardOutput())
+                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
 }
 
@@ -78,8 +79,10 @@ TEST(ModuleEntry, InTheSpreadsheetApplicationCreatesOneInstanceWithTranslationsA
     EXPECT_EQ(run.valueOf(QStringLiteral("loaded.subthemes")), QStringLiteral("tessel"));
     EXPECT_EQ(run.valueOf(QStringLiteral("loaded.com")), QStringLiteral("1"));
     // Unloading without a quit still takes everything away.
-    EXPECT_EQ(run.valuesOf(QStringLiteral("hook")), (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
-    EXPECT_EQ(run.valuesOf(QStringLiteral("uninstall")), QStringList{module.folder() + QStringLiteral("/mui/")});
+    EXPECT_EQ(run.valuesOf(QStringLiteral("hook")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(run.valuesOf(QStringLiteral("uninstall")),
+              QStringList{module.folder() + QStringLiteral("/mui/")});
     EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.instances")), QStringLiteral("0"));
     EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.subthemes")), QString());
     EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.com")), QStringLiteral("0"));
@@ -92,11 +95,27 @@ TEST(ModuleEntry, QuitRemovesTheInstanceOnceAndDetachOnlyUninitialisesCom)
     const int quitLine = run.lines.indexOf(QStringLiteral("quit=done"));
     ASSERT_GE(quitLine, 0);
     EXPECT_EQ(run.valuesOf(QStringLiteral("uninstall")).size(), 1);
-    const int uninstallLine = run.lines.indexOf(QRegularExpression(QStringLiteral("^uninstall=.*")));
+    const int uninstallLine =
+        run.lines.indexOf(QRegularExpression(QStringLiteral("^uninstall=.*")));
     EXPECT_LT(uninstallLine, quitLine) << "the quit itself removes the translations";
-    EXPECT_EQ(run.valuesOf(QStringLiteral("accept")), (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
+    EXPECT_EQ(run.valuesOf(QStringLiteral("accept")),
+              (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
     EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.instances")), QStringLiteral("0"));
     EXPECT_EQ(run.valueOf(QStringLiteral("unloaded.com")), QStringLiteral("0"));
+}
+
+TEST(ModuleEntry, ExportsEveryEntryPointTheHostHeaderNames)
+{
+    ModuleFolder module;
+    const ProbeRun run = runProbe(QStringLiteral("sx"), module.modulePath(), false);
+    EXPECT_EQ(run.valueOf(QStringLiteral("accept")), QStringLiteral("100"));
+    EXPECT_EQ(
+        run.valuesOf(QStringLiteral("entry")),
+        (QStringList{
+            QStringLiteral("found AcceptHostMessage"), QStringLiteral("found GetExtensionJsApiObj"),
+            QStringLiteral("found tessel::KOpenPlatformJSApiMgr::Instance()"),
+            QStringLiteral("found tessel::KOpenPlatformJSApiMgr::getOpenPlatformJSApiExtension("
+                           "HostBrowsersGroup*)")}));
 }
 
 TEST(ModuleEntry, OtherApplicationsGetNoInstance)

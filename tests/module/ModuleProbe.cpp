@@ -7,6 +7,7 @@
 #include "host/HostDrawHelper.h"
 #include "host/HostRuntime.h"
 #include "host/HostTranslators.h"
+#include "host/TesselModule.h"
 #include "platform/Com.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cxxabi.h>
 #include <dlfcn.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -68,7 +72,8 @@ int instanceCount()
 void reportState(const QString& when)
 {
     say(when + QStringLiteral(".instances"), QString::number(instanceCount()));
-    say(when + QStringLiteral(".subthemes"), HostDrawHelper::subThemeNames().join(QLatin1Char(',')));
+    say(when + QStringLiteral(".subthemes"),
+        HostDrawHelper::subThemeNames().join(QLatin1Char(',')));
     say(when + QStringLiteral(".com"), QString::number(platform::comInitDepth()));
     say(when + QStringLiteral(".icons"),
         QFile::exists(QStringLiteral(":/icons_svg/24x24/Tessel/widget/loading_dark.svg"))
@@ -96,9 +101,21 @@ int main(int argc, char** argv)
         say(QStringLiteral("error"), QString::fromLocal8Bit(dlerror()));
         return 3;
     }
-    using AcceptHostMessage = int (*)(...);
-    auto accept = reinterpret_cast<AcceptHostMessage>(dlsym(module, "AcceptHostMessage"));
+    namespace entry = tessel::module;
+    auto accept = reinterpret_cast<entry::AcceptHostMessageFunction>(
+        dlsym(module, entry::kAcceptHostMessageSymbol));
     say(QStringLiteral("accept"), QString::number(accept ? accept() : -1));
+    // Every entry point the host header names, as the module exports it.
+    for (const char* symbol : {entry::kAcceptHostMessageSymbol, entry::kGetExtensionJsApiObjSymbol,
+                               entry::kManagerInstanceSymbol, entry::kAttachExtensionSymbol}) {
+        int status = -1;
+        char* readable = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+        say(QStringLiteral("entry"),
+            QStringLiteral("%1 %2")
+                .arg(dlsym(module, symbol) ? QStringLiteral("found") : QStringLiteral("missing"))
+                .arg(QString::fromLatin1(status == 0 ? readable : symbol)));
+        std::free(readable);
+    }
     reportState(QStringLiteral("loaded"));
 
     if (quitFirst) {
