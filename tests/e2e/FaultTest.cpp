@@ -17,34 +17,7 @@
 #include <iostream>
 #include <random>
 
-namespace {
-int usageEventCount(const SxProcess& sx, const QString& name, const QString& data1)
-{
-    int count = 0;
-    for (const QString& line : sx.usageEvents()) {
-        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (event.value(QStringLiteral("event")).toString() == name &&
-            event.value(QStringLiteral("params"))
-                    .toObject()
-                    .value(QStringLiteral("data1"))
-                    .toString() == data1)
-            ++count;
-    }
-    return count;
-}
-
-// The event is written right after the log line that announces its cause: asks until it is there
-// (or ten seconds passed).
-int usageEventCountReaching(SxProcess& sx, const QString& name, const QString& data1, int wanted)
-{
-    int count = usageEventCount(sx, name, data1);
-    for (int attempt = 0; attempt < 100 && count < wanted; ++attempt) {
-        sx.waitForLine(QStringLiteral("never printed"), 0, 100);
-        count = usageEventCount(sx, name, data1);
-    }
-    return count;
-}
-} // namespace
+namespace {} // namespace
 
 TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
 {
@@ -97,8 +70,8 @@ TEST(Faults, APanePageWhoseServerStopsShowsTheFailurePageAndComesBackOnRetry)
     EXPECT_GE(
         sx.waitForLine(QStringLiteral("load failed ") + server.url(QStringLiteral("/served.html"))),
         0);
-    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
-                                      QStringLiteral("load_erro"), 1),
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                         QStringLiteral("load_erro"), 1),
               1);
 
     ASSERT_TRUE(server.start());
@@ -132,8 +105,8 @@ TEST(Faults, ARenderProcessKilledOnceReloadsAndTwiceShowsTheFailurePage)
     ASSERT_TRUE(sx.control(QStringLiteral("kill-pane-renderer")));
     const int firstEnd = sx.waitForLine(QStringLiteral("render process ended"));
     EXPECT_GE(sx.waitForLine(QStringLiteral("render process ended"), firstEnd + 1), 0);
-    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
-                                      QStringLiteral("cef_erro"), 2),
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                         QStringLiteral("cef_erro"), 2),
               2);
     // The second crash leaves the failure page: its reload link works.
     EXPECT_TRUE(sx.control(QStringLiteral("retry-pane")));
@@ -171,8 +144,8 @@ TEST(Faults, APanePageThatHangsOnEveryLoadIsEndedReloadedOnceAndLeftOnTheFailure
         ASSERT_GE(hung, 0) << "hang " << hang << "\n" << sx.log().toStdString();
         ASSERT_GE(sx.waitForLine(QStringLiteral("render process ended"), hung), 0);
     }
-    EXPECT_EQ(usageEventCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"),
-                                      QStringLiteral("cef_erro"), 2),
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                         QStringLiteral("cef_erro"), 2),
               2);
     // The control channel answers while the failure page is up: sx itself never hung.
     const QJsonObject front = sx.controlObject(QStringLiteral("front-pages"));
@@ -348,11 +321,11 @@ TEST_P(RendererDeathsInARow, EndWhereThePanesAndDialogsRulesSayAndLeaveNothingBe
               << " reloaded, " << outcomes[int(Outcome::Failure)] << " failure page, "
               << outcomes[int(Outcome::Loaded)] << " loaded anyway; " << crashesSeen
               << " crashes of an adopted browser, " << loadErrors << " load errors\n";
-    EXPECT_EQ(usageEventCountReaching(sx, QLatin1String(host.usageEvent),
-                                      QStringLiteral("cef_erro"), crashesSeen),
+    EXPECT_EQ(sx.usageEventCountReaching(QLatin1String(host.usageEvent), QStringLiteral("cef_erro"),
+                                         crashesSeen),
               crashesSeen);
-    EXPECT_EQ(usageEventCountReaching(sx, QLatin1String(host.usageEvent),
-                                      QStringLiteral("load_erro"), loadErrors),
+    EXPECT_EQ(sx.usageEventCountReaching(QLatin1String(host.usageEvent),
+                                         QStringLiteral("load_erro"), loadErrors),
               loadErrors);
 
     // The failure page still brings the page back, in one view.

@@ -229,3 +229,28 @@ int SxProcess::pageNumberOf(const QString& url) const
     }
     return -1;
 }
+
+int SxProcess::usageEventCount(const QString& name, const QString& data1) const
+{
+    int count = 0;
+    for (const QString& line : usageEvents()) {
+        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (event.value(QStringLiteral("event")).toString() == name &&
+            event.value(QStringLiteral("params"))
+                    .toObject()
+                    .value(QStringLiteral("data1"))
+                    .toString() == data1)
+            ++count;
+    }
+    return count;
+}
+
+int SxProcess::usageEventCountReaching(const QString& name, const QString& data1, int wanted)
+{
+    int count = usageEventCount(name, data1);
+    for (int attempt = 0; attempt < 100 && count < wanted; ++attempt) {
+        waitForLine(QStringLiteral("never printed"), 0, 100);
+        count = usageEventCount(name, data1);
+    }
+    return count;
+}

@@ -46,6 +46,11 @@ public:
     QStringList lines() const { return m_lines; }
     QString log() const { return m_lines.join(QLatin1Char('\n')); }
     QStringList usageEvents() const;
+    // The usage events `name` whose "data1" is `data1`.
+    int usageEventCount(const QString& name, const QString& data1) const;
+    // The same, asked until `wanted` are there or ten seconds passed: an event is written right
+    // after the log line that announces its cause.
+    int usageEventCountReaching(const QString& name, const QString& data1, int wanted);
     // The page number of the contexts whose document is at `url` ("sx.page" lines), or -1.
     int pageNumberOf(const QString& url) const;
 

@@ -14,21 +14,6 @@
 
 namespace {
 
-int loadErrorCount(const SxProcess& sx, const QString& name)
-{
-    int count = 0;
-    for (const QString& line : sx.usageEvents()) {
-        const QJsonObject event = QJsonDocument::fromJson(line.toUtf8()).object();
-        if (event.value(QStringLiteral("event")).toString() == name &&
-            event.value(QStringLiteral("params"))
-                    .toObject()
-                    .value(QStringLiteral("data1"))
-                    .toString() == QLatin1String("load_erro"))
-            ++count;
-    }
-    return count;
-}
-
 // sx's front pages as "pane P dialogs [D,...]", each page named error, loading or browser.
 QString frontPages(SxProcess& sx)
 {
@@ -63,16 +48,6 @@ QString frontPagesReaching(SxProcess& sx, const QString& wanted)
     return answer;
 }
 
-int loadErrorCountReaching(SxProcess& sx, const QString& name, int wanted)
-{
-    int count = loadErrorCount(sx, name);
-    for (int attempt = 0; attempt < 100 && count < wanted; ++attempt) {
-        sx.waitForLine(QStringLiteral("never printed"), 0, 100);
-        count = loadErrorCount(sx, name);
-    }
-    return count;
-}
-
 } // namespace
 
 TEST(Views, NothingToLoadAndNoUrlAtAllEndOnTheFailurePageWithTheLoadErrorEvent)
@@ -85,8 +60,12 @@ TEST(Views, NothingToLoadAndNoUrlAtAllEndOnTheFailurePageWithTheLoadErrorEvent)
     EXPECT_TRUE(opened.value(QStringLiteral("dialog")).toBool());
     EXPECT_EQ(frontPagesReaching(sx, QStringLiteral("pane error dialogs [error]")).toStdString(),
               "pane error dialogs [error]");
-    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"), 1), 1);
-    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_popups_loaderro"), 1), 1);
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                         QStringLiteral("load_erro"), 1),
+              1);
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_popups_loaderro"),
+                                         QStringLiteral("load_erro"), 1),
+              1);
 
     // Chromium would load "not a url at all" as an empty URL, a blank page that loaded fine.
     ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
@@ -96,8 +75,12 @@ TEST(Views, NothingToLoadAndNoUrlAtAllEndOnTheFailurePageWithTheLoadErrorEvent)
     EXPECT_EQ(
         frontPagesReaching(sx, QStringLiteral("pane error dialogs [error,error]")).toStdString(),
         "pane error dialogs [error,error]");
-    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_taskpane_loaderro"), 2), 2);
-    EXPECT_EQ(loadErrorCountReaching(sx, QStringLiteral("vas_popups_loaderro"), 2), 2);
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                         QStringLiteral("load_erro"), 2),
+              2);
+    EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_popups_loaderro"),
+                                         QStringLiteral("load_erro"), 2),
+              2);
     EXPECT_EQ(sx.quit(), 0);
 }
 
