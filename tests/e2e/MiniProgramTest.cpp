@@ -457,6 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {QStringLiteral("--exit-after"), QStringLiteral("soon")},
                      "--exit-after takes"},
+        RefusedStart{"UnknownLanguage",
+                     "",
+                     {QStringLiteral("--language"), QStringLiteral("klingon")},
+                     "--language takes a locale"},
         RefusedStart{"TitleWithoutPane",
                      "",
                      {QStringLiteral("--pane-title"), QStringLiteral("T")},
@@ -470,8 +474,9 @@ TEST(SxCommandLine, HelpListsEveryOption)
     ASSERT_TRUE(sx.waitForFinished(20000));
     EXPECT_EQ(sx.exitCode(), 0);
     const QString help = QString::fromUtf8(sx.readAllStandardOutput());
-    for (const char* option : {"--profile", "--usage-log", "--settings-dir", "--workbook", "--skin",
-                               "--scale", "--open-pane", "--pane-title", "--open-dialog",
-                               "--screenshot", "--exit-after", "--devtools-port", "START-PAGE"})
+    for (const char* option :
+         {"--profile", "--usage-log", "--settings-dir", "--workbook", "--skin", "--scale",
+          "--open-pane", "--pane-title", "--open-dialog", "--screenshot", "--exit-after",
+          "--devtools-port", "--language", "START-PAGE"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
