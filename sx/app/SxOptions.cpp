@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 namespace {
@@ -62,6 +63,10 @@ struct Parser
         QStringLiteral("watch"),
         tr("Reloads every pane and dialog whose page lies under DIR when a file there changes."),
         QStringLiteral("DIR")};
+    QCommandLineOption language{
+        QStringLiteral("language"),
+        tr("The locale for the add-in's texts, such as de or en (default: the system's)."),
+        QStringLiteral("LANG")};
 
     Parser()
     {
@@ -69,13 +74,19 @@ struct Parser
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
         parser.addOptions({help, version, profile, usageLog, settingsDir, workbook, skin, scale,
                            openPane, paneTitle, openDialog, screenshot, exitAfter, devtoolsPort,
-                           console, watch});
+                           console, watch, language});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
             QStringLiteral("[START-PAGE]"));
     }
 };
+
+// QLocale falls back to "C" for a name it does not know.
+bool knownLocale(const QString& name)
+{
+    return QLocale(name).language() != QLocale::C;
+}
 
 // Written so that NaN, which compares false with everything, is outside every range.
 bool inRange(double value, double low, double high)
@@ -163,6 +174,12 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
     options.watchFolder = p.parser.value(p.watch);
     if (p.parser.isSet(p.watch) && !QFileInfo(options.watchFolder).isDir()) {
         *message = tr("--watch takes a folder: %1").arg(options.watchFolder);
+        return std::nullopt;
+    }
+    options.language = p.parser.value(p.language);
+    if (p.parser.isSet(p.language) && !knownLocale(options.language)) {
+        *message =
+            tr("--language takes a locale such as de or de_DE, not \"%1\"").arg(options.language);
         return std::nullopt;
     }
     const QStringList positional = p.parser.positionalArguments();

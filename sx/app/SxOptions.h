@@ -9,7 +9,7 @@
 // sx [--profile FILE] [--usage-log FILE] [--settings-dir DIR] [--workbook FILE.csv]
 //    [--skin light|dark] [--scale F] [--open-pane URL [--pane-title T]] [--open-dialog URL]
 //    [--screenshot FILE] [--exit-after SECONDS] [--devtools-port N] [--console] [--watch DIR]
-//    [START-PAGE]
+//    [--language LANG] [START-PAGE]
 class SxOptions
 {
 public:
@@ -32,6 +32,7 @@ public:
     int devtoolsPort = 0;         // 0: no remote debugging
     bool console = false;         // the pages' console messages on standard error
     QString watchFolder;          // pages under it reload when its files change
+    QString language;             // the locale for the add-in's texts; empty: the system's
     QString startPage;
 
     // Parses `arguments` (argv, program first). Answers null with `message` set: the help text

@@ -17,6 +17,7 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -176,16 +177,32 @@ bool holdsAddinPages(const QStackedLayout* stack)
     return false;
 }
 
+// The page in front of the add-in's page stack under `root`, or null.
+const QWidget* frontWidgetIn(const QWidget* root)
+{
+    if (!root)
+        return nullptr;
+    for (const QStackedLayout* stack : root->findChildren<QStackedLayout*>()) {
+        if (holdsAddinPages(stack) && stack->currentWidget())
+            return stack->currentWidget();
+    }
+    return nullptr;
+}
+
 // The class of the page in front of the add-in's page stack under `root`, or "none".
 QString frontPageIn(const QWidget* root)
 {
-    if (!root)
-        return QStringLiteral("none");
-    for (const QStackedLayout* stack : root->findChildren<QStackedLayout*>()) {
-        if (holdsAddinPages(stack) && stack->currentWidget())
-            return QString::fromLatin1(stack->currentWidget()->metaObject()->className());
-    }
-    return QStringLiteral("none");
+    const QWidget* page = frontWidgetIn(root);
+    return page ? QString::fromLatin1(page->metaObject()->className()) : QStringLiteral("none");
+}
+
+// The text line of the loading or failure page in front under `root`, or empty.
+QString frontTextIn(const QWidget* root)
+{
+    const QWidget* page = frontWidgetIn(root);
+    const auto* label =
+        page ? page->findChild<const QLabel*>(QStringLiteral("textLabel")) : nullptr;
+    return label ? label->text() : QString();
 }
 
 } // namespace
@@ -227,6 +244,7 @@ void SxTestControl::reportFrontPages()
     for (const QWidget* widget : QApplication::allWidgets())
         views += qobject_cast<const QWebEngineView*>(widget) ? 1 : 0;
     const QJsonObject report{{QStringLiteral("pane"), frontPageIn(paneContainer())},
+                             {QStringLiteral("paneText"), frontTextIn(paneContainer())},
                              {QStringLiteral("dialogs"), dialogs},
                              {QStringLiteral("webViews"), views}};
     std::fprintf(stderr, "sx-control: front-pages %s\n",

@@ -7,6 +7,7 @@
 #include "sheet/SxCsvReader.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextStream>
 
 #include <cstdio>
@@ -75,6 +76,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     QApplication::setApplicationDisplayName(QStringLiteral("sx"));
+    // The add-in picks its catalogue by the default locale when the module loads.
+    if (!options->language.isEmpty())
+        QLocale::setDefault(QLocale(options->language));
 
     int code = 0;
     {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 
@@ -58,7 +59,7 @@ void TesselInstance::onAppQuit()
 
 void TesselInstance::installTranslations()
 {
-    const QStringList files{QStringLiteral("tessel.qm")};
+    const QStringList files{translationCatalogue(translationDirectory(), QLocale())};
     if (HostTranslators* registry = translatorRegistry())
         registry->installTranslations(translationDirectory(), files);
 }
@@ -87,6 +88,21 @@ void TesselInstance::unloadTheme()
 {
     if (m_themeLoader)
         HostDrawHelper::unregisterSubTheme(kSubThemeName, m_themeLoader);
+}
+
+QString translationCatalogue(const QString& directory, const QLocale& locale)
+{
+    // One file only: the registry installs every file it is given, and a second catalogue would
+    // override the first one's texts.
+    const QString name = locale.name();
+    const QStringList candidates{name, name.section(QLatin1Char('_'), 0, 0)};
+    const QDir dir(QDir::fromNativeSeparators(directory));
+    for (const QString& candidate : candidates) {
+        const QString file = QStringLiteral("tessel_") + candidate + QStringLiteral(".qm");
+        if (QFile::exists(dir.filePath(file)))
+            return file;
+    }
+    return QStringLiteral("tessel.qm");
 }
 
 void createInstance()

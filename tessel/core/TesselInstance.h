@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QSharedPointer>
+#include <QString>
 
 class HostThemeLoader;
+class QLocale;
 
 namespace tessel {
 
@@ -31,6 +33,11 @@ private:
 
     QSharedPointer<HostThemeLoader> m_themeLoader;
 };
+
+// The catalogue file name in `directory` for `locale`: "tessel_<language>_<territory>.qm" or
+// "tessel_<language>.qm" when such a file exists there, else "tessel.qm", the catalogue of the
+// language the module was built for.
+QString translationCatalogue(const QString& directory, const QLocale& locale);
 
 // Creates and sets up the instance unless one exists.
 void createInstance();

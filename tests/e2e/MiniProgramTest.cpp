@@ -457,6 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {QStringLiteral("--exit-after"), QStringLiteral("soon")},
                      "--exit-after takes"},
+        RefusedStart{"UnknownLanguage",
+                     "",
+                     {QStringLiteral("--language"), QStringLiteral("klingon")},
+                     "--language takes a locale"},
         RefusedStart{"TitleWithoutPane",
                      "",
                      {QStringLiteral("--pane-title"), QStringLiteral("T")},
@@ -473,7 +477,7 @@ TEST(SxCommandLine, HelpListsEveryOption)
     for (const char* option :
          {"--profile", "--usage-log", "--settings-dir", "--workbook", "--skin", "--scale",
           "--open-pane", "--pane-title", "--open-dialog", "--screenshot", "--exit-after",
-          "--devtools-port", "--console", "--watch", "--version", "START-PAGE"})
+          "--devtools-port", "--console", "--watch", "--version", "--language", "START-PAGE"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -84,6 +84,24 @@ TEST(Views, NothingToLoadAndNoUrlAtAllEndOnTheFailurePageWithTheLoadErrorEvent)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+TEST(Views, WithLanguageDeTheFailurePageReadsGerman)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--language"), QStringLiteral("de"),
+                          SxProcess::pageUrl(QStringLiteral("empty-views.html"))}));
+    ASSERT_TRUE(
+        sx.waitForReport(QStringLiteral("views-opened")).value(QStringLiteral("pane")).toBool())
+        << sx.log().toStdString();
+    EXPECT_EQ(frontPagesReaching(sx, QStringLiteral("pane error dialogs [error]")).toStdString(),
+              "pane error dialogs [error]");
+    EXPECT_EQ(sx.controlObject(QStringLiteral("front-pages"))
+                  .value(QStringLiteral("paneText"))
+                  .toString()
+                  .toStdString(),
+              "Laden fehlgeschlagen");
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(Views, AWebDialogShowsItsPageOnTheScreenOfAnXServerWithoutCompositor)
 {
     SxProcess sx;
