@@ -28,6 +28,10 @@ QStringList SxModule::candidatePaths()
     const QDir binary(QCoreApplication::applicationDirPath());
     paths << binary.filePath(QLatin1String(kModuleName))
           << binary.filePath(QStringLiteral("../lib/") + QLatin1String(kModuleName));
+#ifdef SX_INSTALLED_MODULE_DIR
+    paths << binary.filePath(QStringLiteral(SX_INSTALLED_MODULE_DIR "/") +
+                             QLatin1String(kModuleName));
+#endif
 #ifdef SX_BUILD_MODULE_PATH
     paths << QStringLiteral(SX_BUILD_MODULE_PATH);
 #endif

@@ -15,7 +15,8 @@ public:
     SxModule& operator=(const SxModule&) = delete;
 
     // Where libtessel.so is looked for, in order: $SX_TESSEL_MODULE, beside the sx binary, the
-    // build tree's lib folder beside bin, the build tree sx was built in.
+    // build tree's lib folder beside bin, the installed module's folder relative to bin, the build
+    // tree sx was built in.
     static QStringList candidatePaths();
     bool load(QString* error);
     void unload();

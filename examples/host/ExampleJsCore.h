@@ -1,0 +1,63 @@
+#pragma once
+
+#include <host/HostBrowsersGroup.h>
+#include <host/HostExtensionApiMgr.h>
+#include <host/HostJsClassIds.h>
+#include <host/HostJsCore.h>
+#include <host/HostJsFunctionRegistrar.h>
+#include <host/HostJsValue.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+// The least JS core a host needs to hold the module's "Extension" object: a registrar that keeps
+// the object it is given and the last result, class ids from a counter, no filter, no callbacks.
+class ExampleJsCore final : public HostJsCore, public HostJsFunctionRegistrar, public HostJsClassIds
+{
+public:
+    HostJsFunctionRegistrar* registrar() override { return this; }
+    HostJsClassIds* classIds() override { return this; }
+    HostJsFunctionFilter* functionFilter() override { return nullptr; }
+    HostJsCallbackInvoker* callbackInvoker() override { return nullptr; }
+
+    HRESULT adopt(HostJsExtensionObject* object, void* a, void* b, int flags) override;
+    void finish(HostJsCallContext* context, HostJsValue* result, void* finishArg) override;
+    int allocateClassId(int reserved) override;
+
+private:
+    int m_nextClassId = 1;
+};
+
+// Which factory the module registered for which name of which group.
+class ExampleExtensionApiMgr final : public HostExtensionApiMgr
+{
+public:
+    void registerExtension(const QString& name, HostExtensionFactory factory,
+                           HostBrowsersGroup* group) override;
+    HostExtensionFactory factoryFor(const QString& name, HostBrowsersGroup* group) const;
+
+private:
+    std::map<std::pair<QString, HostBrowsersGroup*>, HostExtensionFactory> m_factories;
+};
+
+// One group of views; it lives as long as the host, so its count is not used to free it.
+class ExampleBrowsersGroup final : public HostBrowsersGroup
+{
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    QString groupName() const override { return QStringLiteral("example"); }
+    QString groupTag() const override { return QStringLiteral("example"); }
+    void* groupData() const override { return nullptr; }
+};
+
+// The functions an extension object binds for a page.
+class NameCollector final : public HostJsBindingTarget
+{
+public:
+    void bindFunction(const HostJsFunctionEntry& entry) override;
+    std::map<QString, std::int32_t> ids;
+};

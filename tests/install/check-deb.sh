@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Unpacks the built Debian packages in a scratch root (dpkg -x) and checks what each holds: the
+# module with its data off the linker's path, the versioned runtime libraries, the development
+# files, sx, and in each the copyright and changelog; shlibs and computed dependencies.
+#
+#   check-deb.sh BUILD_DIR
+set -euo pipefail
+build=$1
+arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib=usr/lib/$arch
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+deb_of() {
+  local found
+  found=$(ls "$build/$1"_*.deb 2>/dev/null | head -n 1)
+  [ -n "$found" ] || { fail "no $1 package in $build"; return 1; }
+  echo "$found"
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# package: files it must hold, then "!" and files it must not hold.
+check() {
+  local package=$1; shift
+  local deb
+  deb=$(deb_of "$package") || return 0
+  local into=$scratch/$package
+  dpkg -x "$deb" "$into"
+  local expect=1
+  # A development link points into the runtime package, so it dangles in this root alone.
+  for path in usr/share/doc/"$package"/copyright usr/share/doc/"$package"/changelog.Debian.gz "$@"; do
+    if [ "$path" = "!" ]; then expect=0; continue; fi
+    if [ "$expect" = 1 ]; then
+      [ -e "$into/$path" ] || [ -L "$into/$path" ] || fail "$package lacks $path"
+    else
+      [ ! -e "$into/$path" ] && [ ! -L "$into/$path" ] || fail "$package holds $path"
+    fi
+  done
+}
+
+check tessel-addin "$lib/tessel/libtessel.so" "$lib/tessel/resource/theme/tesselwidget.kuip" \
+  ! "$lib/libtessel.so" "$lib/libsxsdk.so.1" usr/include
+check libsxsdk1 "$lib/libsxsdk.so.1" "$lib/libtsplatform.so.1" \
+  ! "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include
+check libsxsdk-dev "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include/tessel/host/TesselModule.h \
+  usr/include/tessel/platform/OleAuto.h "$lib/cmake/Tessel/TesselConfig.cmake" \
+  "$lib/cmake/Tessel/TesselConfigVersion.cmake" "$lib/pkgconfig/sxsdk.pc" \
+  ! "$lib/libsxsdk.so.1.0.0.1"
+if ls "$build"/sx_*.deb >/dev/null 2>&1; then
+  check sx usr/bin/sx usr/share/sx/examples/miniprogram/index.html ! "$lib/tessel/libtessel.so"
+fi
+
+# The runtime announces its soname; the module's dependencies were computed, not only listed.
+if deb=$(deb_of libsxsdk1); then
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs 2>/dev/null | grep -q '^libsxsdk 1 libsxsdk1' ||
+    fail "libsxsdk1 has no shlibs entry for libsxsdk.so.1"
+fi
+if deb=$(deb_of tessel-addin); then
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for needed in libsxsdk1 libqt5widgets5 libc6; do
+    grep -q "$needed" <<<"$depends" || fail "tessel-addin does not depend on $needed ($depends)"
+  done
+fi
+
+[ "$failures" = 0 ] && echo "packages ok"
+exit $((failures > 0))
