@@ -31,6 +31,7 @@ public:
     double exitAfterSeconds = -1; // negative: run until the user quits
     int devtoolsPort = 0;         // 0: no remote debugging
     bool console = false;         // the pages' console messages on standard error
+    bool spareViews = true;       // each main window keeps a warm view for its next pane
     QString watchFolder;          // pages under it reload when its files change
     QString startPage;
 
