@@ -35,8 +35,6 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
         << sx.log().toStdString();
     EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
     EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
-    // about:blank, which the spare loaded first, is no entry the page can go back to.
-    EXPECT_EQ(painted.value(QStringLiteral("history")).toInt(), 1);
     EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
 
     const int height = painted.value(QStringLiteral("height")).toInt();
@@ -51,6 +49,8 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
     ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
     EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), QLatin1String("a"));
     EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
+    // about:blank, which the spare loaded first, is no entry the page can go back to.
+    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
 
     ASSERT_TRUE(sx.control(QStringLiteral("hide-pane")));
     EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),

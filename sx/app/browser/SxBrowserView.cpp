@@ -36,6 +36,9 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
         m_page->joinGroup(request.group);
         m_view = spare->takeInto(request.container);
         m_hasBlankEntry = true;
+        // The renderer learns the shorter history a moment after the commit: a script that reads
+        // history.length while the document is parsed may still count about:blank.
+        connect(m_page, &QWebEnginePage::loadProgress, this, &SxBrowserView::forgetBlankEntry);
     } else {
         m_view = new QWebEngineView(request.container);
     }
@@ -127,7 +130,8 @@ QString SxBrowserView::url() const
 
 void SxBrowserView::forgetBlankEntry()
 {
-    if (!m_hasBlankEntry || !m_page)
+    // Only once the page's own entry has committed: clearing keeps the last committed entry.
+    if (!m_hasBlankEntry || !m_page || m_page->history()->count() < 2)
         return;
     m_hasBlankEntry = false;
     m_page->history()->clear();
