@@ -12,6 +12,7 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
+#include "browser/SxBrowserBackend.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
@@ -264,9 +265,12 @@ struct Ratios
 };
 
 // showTaskPane in a new main window to the pane's load and first frame, beside a cold bare view
-// made in a window that is already shown.
+// made in a window that is already shown. Argument: whether windows keep a spare view.
 void FirstPane(benchmark::State& state)
 {
+    // sx installs its own backend.
+    auto* backend = static_cast<SxBrowserBackend*>(HostBrowserBackend::instance());
+    backend->setSparesEnabled(state.range(0) != 0);
     const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_READY_PAGE)).toString();
     QWidget holder;
     holder.resize(400, 700);
@@ -307,8 +311,9 @@ void FirstPane(benchmark::State& state)
     state.counters["first_pane_over_bare"] = totals.side / totals.bare;
     state.counters["first_paint_over_bare"] = totals.sidePainted / totals.barePainted;
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
+    backend->setSparesEnabled(true);
 }
-BENCHMARK(FirstPane)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // showDialog to the dialog's load and first frame, beside a cold bare view in a window of its
 // own (a dialog is a top-level window).
