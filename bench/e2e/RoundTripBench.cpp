@@ -313,7 +313,8 @@ void FirstPane(benchmark::State& state)
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
     backend->setSparesEnabled(true);
 }
-BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 // showDialog to the dialog's load and first frame, beside a cold bare view in a window of its
 // own (a dialog is a top-level window).
