@@ -1,7 +1,9 @@
 // A page's call of Extension.test() in real Chromium, timed in the page over many calls and
 // interleaved with the raw transport (a fixed answer in C++, no dispatch), a Qt WebChannel call
 // of a C++ method answering a text, and isVip (a callback delivered during the call). Then the
-// time from showTaskPane to the pane's load beside a bare view loading the same page.
+// time from showTaskPane to the pane's load beside a bare view loading the same page, and what a
+// user waits for: the first pane of a new main window and a dialog, each beside a cold bare view
+// made in the same round.
 //
 //   xvfb-run -a bench_sx_roundtrip [benchmark options]
 
@@ -10,6 +12,7 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
+#include "browser/SxBrowserBackend.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWebChannel>
@@ -175,6 +179,7 @@ void PaneLoad(benchmark::State& state)
     state.counters["pane_ms"] = paneTotal / double(state.iterations());
     state.counters["bare_ms"] = bareTotal / double(state.iterations());
     state.counters["pane_over_bare"] = paneTotal / bareTotal;
+    state.counters["renavigate_over_bare"] = paneTotal / bareTotal;
     // The renderer of the pane's page beside the bare view's renderer of the same page, and the
     // whole sx process (browser side, with the start page, the bench page and the add-in).
     const qint64 paneRenderer = paneView() ? paneView()->page()->renderProcessPid() : 0;
@@ -185,6 +190,183 @@ void PaneLoad(benchmark::State& state)
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
 }
 BENCHMARK(PaneLoad)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// When a view's page finished loading and when it reported its first frame with content (the
+// page's title turns "painted" in its second animation frame), in ms from `clock`'s start.
+struct Ready
+{
+    double loadedMs = -1;
+    double paintedMs = -1;
+    bool done() const { return loadedMs >= 0 && paintedMs >= 0; }
+};
+
+// Polls after each batch of events, so both sides are seen at the same granularity.
+bool waitUntilReady(const QElapsedTimer& clock, Ready& ready, const std::function<bool()>& loaded,
+                    const std::function<QWebEngineView*()>& view)
+{
+    return waitUntil([&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (ready.loadedMs < 0 && loaded())
+            ready.loadedMs = now;
+        QWebEngineView* shown = view();
+        if (ready.paintedMs < 0 && shown && shown->title() == QLatin1String("painted"))
+            ready.paintedMs = now;
+        return ready.done();
+    });
+}
+
+// A cold bare view in `parent` (or a window of its own) loading `url`, from its creation.
+Ready bareColdView(QWidget* parent, const QString& url, const QSize& size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto* view = new QWebEngineView(parent);
+    bool loaded = false;
+    QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    view->resize(size);
+    view->show();
+    view->load(QUrl(url));
+    Ready ready;
+    waitUntilReady(
+        clock, ready, [&] { return loaded; }, [&] { return view; });
+    delete view;
+    return ready;
+}
+
+QWebEngineView* paneViewOf(SxMainWindow* window)
+{
+    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
+    const QList<QWebEngineView*> views =
+        container ? container->findChildren<QWebEngineView*>() : QList<QWebEngineView*>();
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+// Lets a new window's own start (and anything the host prepares behind it) settle, untimed.
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= ms; });
+}
+
+struct Ratios
+{
+    double side = 0;
+    double bare = 0;
+    double sidePainted = 0;
+    double barePainted = 0;
+    void add(const Ready& sideReady, const Ready& bareReady)
+    {
+        side += sideReady.loadedMs;
+        bare += bareReady.loadedMs;
+        sidePainted += sideReady.paintedMs;
+        barePainted += bareReady.paintedMs;
+    }
+};
+
+// showTaskPane in a new main window to the pane's load and first frame, beside a cold bare view
+// made in a window that is already shown. Argument: whether windows keep a spare view.
+void FirstPane(benchmark::State& state)
+{
+    // sx installs its own backend.
+    auto* backend = static_cast<SxBrowserBackend*>(HostBrowserBackend::instance());
+    backend->setSparesEnabled(state.range(0) != 0);
+    const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_READY_PAGE)).toString();
+    QWidget holder;
+    holder.resize(400, 700);
+    holder.show();
+    Ratios totals;
+    int round = 0;
+    for (auto _ : state) {
+        const QString url = base + QStringLiteral("?pane=%1").arg(++round);
+        SxMainWindow* window = bench.host->openMainWindow();
+        settle(800);
+        bool loaded = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            bench.host, &SxHost::viewLoadFinished, [&](QWebEngineView* view, bool ok) {
+                if (ok && view && view == paneViewOf(window) && view->url().toString() == url)
+                    loaded = true;
+            });
+        QElapsedTimer clock;
+        clock.start();
+        bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
+                                      .arg(SxJsMarshal::scriptLiteral(url)));
+        Ready pane;
+        waitUntilReady(
+            clock, pane, [&] { return loaded; }, [&] { return paneViewOf(window); });
+        QObject::disconnect(connection);
+        const QSize paneSize = paneViewOf(window) ? paneViewOf(window)->size() : QSize(300, 600);
+        window->close();
+        settle(200);
+
+        const Ready bare = bareColdView(&holder, url + QStringLiteral("&bare"), paneSize);
+        totals.add(pane, bare);
+        state.SetIterationTime(pane.loadedMs / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["pane_ms"] = totals.side / n;
+    state.counters["bare_ms"] = totals.bare / n;
+    state.counters["pane_painted_ms"] = totals.sidePainted / n;
+    state.counters["bare_painted_ms"] = totals.barePainted / n;
+    state.counters["first_pane_over_bare"] = totals.side / totals.bare;
+    state.counters["first_paint_over_bare"] = totals.sidePainted / totals.barePainted;
+    state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
+    backend->setSparesEnabled(true);
+}
+BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+// showDialog to the dialog's load and first frame, beside a cold bare view in a window of its
+// own (a dialog is a top-level window).
+void Dialog(benchmark::State& state)
+{
+    const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_READY_PAGE)).toString();
+    Ratios totals;
+    int round = 0;
+    for (auto _ : state) {
+        const QString url = base + QStringLiteral("?dialog=%1").arg(++round);
+        settle(300);
+        QPointer<QWebEngineView> dialogView;
+        const QMetaObject::Connection connection = QObject::connect(
+            bench.host, &SxHost::viewLoadFinished, [&](QWebEngineView* view, bool ok) {
+                if (ok && view && view->url().toString() == url)
+                    dialogView = view;
+            });
+        QElapsedTimer clock;
+        clock.start();
+        bench.page->runJavaScript(
+            QStringLiteral("Extension.showDialog(%1, 'Bench', 400, 300, false)")
+                .arg(SxJsMarshal::scriptLiteral(url)));
+        Ready dialog;
+        waitUntilReady(
+            clock, dialog, [&] { return !dialogView.isNull(); },
+            [&]() -> QWebEngineView* {
+                for (QWidget* widget : QApplication::topLevelWidgets()) {
+                    for (QWebEngineView* view : widget->findChildren<QWebEngineView*>()) {
+                        if (view->url().toString() == url)
+                            return view;
+                    }
+                }
+                return nullptr;
+            });
+        QObject::disconnect(connection);
+        if (dialogView)
+            dialogView->window()->close();
+        settle(200);
+
+        const Ready bare = bareColdView(nullptr, url + QStringLiteral("&bare"), QSize(400, 300));
+        totals.add(dialog, bare);
+        state.SetIterationTime(dialog.loadedMs / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["dialog_ms"] = totals.side / n;
+    state.counters["bare_ms"] = totals.bare / n;
+    state.counters["dialog_painted_ms"] = totals.sidePainted / n;
+    state.counters["bare_painted_ms"] = totals.barePainted / n;
+    state.counters["dialog_over_bare"] = totals.side / totals.bare;
+    state.counters["dialog_paint_over_bare"] = totals.sidePainted / totals.barePainted;
+}
+BENCHMARK(Dialog)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 QString webChannelScript()
 {

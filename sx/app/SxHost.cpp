@@ -149,6 +149,7 @@ void SxHost::installServices()
     };
     // A page paused in the debugger answers no probe: with remote debugging nothing is "hung".
     m_browserBackend->watchdogTiming.enabled = m_options.devtoolsPort == 0;
+    m_browserBackend->setSparesEnabled(m_options.spareViews);
     HostBrowserBackend::install(m_browserBackend.get());
     SxJsCore* core = m_jsCore.get();
     HostPayDialog::setPageViewFactory([core](HostPayDialog* dialog, const QUrl& url) -> QWidget* {
@@ -298,6 +299,7 @@ SxMainWindow* SxHost::openMainWindow()
     connect(window, &QObject::destroyed, this, &SxHost::forgetWindow);
     onWindowActivated(window);
     window->show();
+    m_browserBackend->keepSpareFor(window);
     return window;
 }
 

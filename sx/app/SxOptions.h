@@ -31,8 +31,11 @@ public:
     double exitAfterSeconds = -1; // negative: run until the user quits
     int devtoolsPort = 0;         // 0: no remote debugging
     bool console = false;         // the pages' console messages on standard error
-    QString watchFolder;          // pages under it reload when its files change
-    QString language;             // the locale for the add-in's texts; empty: the system's
+    // Each main window keeps a warm view for its next pane. Off unless asked for: measured, it
+    // made no first pane faster and costs a renderer (16-38 MiB) a window.
+    bool spareViews = false;
+    QString watchFolder; // pages under it reload when its files change
+    QString language;    // the locale for the add-in's texts; empty: the system's
     QString startPage;
 
     // Parses `arguments` (argv, program first). Answers null with `message` set: the help text

@@ -91,6 +91,12 @@ bool SxTestControl::run(const QString& command)
         return m_host.pageReloader().reloadFocused();
     if (command.startsWith(QLatin1String("key ")))
         return sendKey(QKeySequence(command.mid(4)));
+    if (command == QLatin1String("focus-pane"))
+        return focusPane();
+    if (command == QLatin1String("hide-pane") || command == QLatin1String("show-pane"))
+        return showPane(command == QLatin1String("show-pane"));
+    if (command.startsWith(QLatin1String("resize-window ")))
+        return resizeWindow(command.mid(int(qstrlen("resize-window "))));
     if (command == QLatin1String("main-window"))
         return reportMainWindow();
     if (command == QLatin1String("pane-bridge-keys"))
@@ -326,6 +332,37 @@ bool SxTestControl::sendKey(const QKeySequence& sequence)
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &press);
     QApplication::sendEvent(target, &release);
+    return true;
+}
+
+bool SxTestControl::focusPane()
+{
+    HostTaskPaneContainer* container = paneContainer();
+    QWebEngineView* view =
+        container ? container->findChildren<QWebEngineView*>().value(0) : nullptr;
+    if (!view)
+        return false;
+    view->window()->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool SxTestControl::showPane(bool shown)
+{
+    HostTaskPaneContainer* container = paneContainer();
+    if (!container)
+        return false;
+    container->setVisible(shown);
+    return true;
+}
+
+bool SxTestControl::resizeWindow(const QString& size)
+{
+    const QStringList parts = size.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    SxMainWindow* window = m_host.currentMainWindow();
+    if (!window || parts.size() != 2)
+        return false;
+    window->resize(parts[0].toInt(), parts[1].toInt());
     return true;
 }
 

@@ -42,6 +42,10 @@ private:
     bool reportPaneBridgeKeys();
     bool reportMainWindow();
     bool sendKey(const QKeySequence& sequence);
+    // The pane's view: focused, or its pane hidden or shown; the window resized to "W H".
+    bool focusPane();
+    bool showPane(bool shown);
+    bool resizeWindow(const QString& size);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();
     // The first visible web dialog's place on the screen.

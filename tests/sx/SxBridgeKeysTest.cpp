@@ -81,4 +81,18 @@ TEST(SxBridgeKeys, EveryPageHasItsOwnKey)
     EXPECT_EQ(one.classify(kOrigin, two.pageKey()), Kind::Refused);
 }
 
+TEST(SxBridgeKeys, ANavigationBeforeTheBridgeWasGivenOpensNothingAfterwards)
+{
+    // A spare page's about:blank navigated before its page had a bridge: only the navigation
+    // after the handover may open a document.
+    SxBridgeKeys keys;
+    keys.expectDocument();
+    keys.forgetExpectedDocument();
+    EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused);
+    EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
+
+    keys.expectDocument();
+    EXPECT_FALSE(keys.openDocument(kOrigin).isEmpty());
+}
+
 } // namespace

@@ -1,14 +1,73 @@
 #include "SxBrowserBackend.h"
 
 #include "SxBrowserView.h"
+#include "SxSpareView.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 SxBrowserBackend::SxBrowserBackend(SxJsCore* core)
     : m_core(core)
 {}
 
+SxBrowserBackend::~SxBrowserBackend()
+{
+    for (const QPointer<SxSpareView>& spare : qAsConst(m_spares))
+        delete spare.data();
+}
+
 HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& request)
 {
     if (!request.container)
         return nullptr;
-    return new SxBrowserView(allocateViewId(), request, m_core, loadObserver, watchdogTiming);
+    SxSpareView* spare = readySpareFor(request.container);
+    auto* view =
+        new SxBrowserView(allocateViewId(), request, m_core, loadObserver, watchdogTiming, spare);
+    if (spare) {
+        qCInfo(lcSxBrowser) << "view" << view->id() << "is a spare view";
+        QWidget* window = spare->window();
+        m_spares.removeAll(spare);
+        spare->deleteLater();
+        refillAfterLoad(view, window);
+    }
+    return view;
+}
+
+void SxBrowserBackend::keepSpareFor(QWidget* window)
+{
+    if (!m_sparesEnabled || !window)
+        return;
+    // After the window's own show has been handled, so its first frame comes first.
+    QTimer::singleShot(0, window, [this, window] {
+        m_spares.removeAll(nullptr);
+        for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
+            if (spare->window() == window)
+                return;
+        }
+        m_spares.append(new SxSpareView(window, m_core, window));
+    });
+}
+
+SxSpareView* SxBrowserBackend::readySpareFor(QWidget* container)
+{
+    // Only within one top-level window: a move to another would rebuild the view's surface.
+    QWidget* window = container->window();
+    for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
+        if (spare && spare->window() == window && spare->isReady())
+            return spare;
+    }
+    return nullptr;
+}
+
+void SxBrowserBackend::refillAfterLoad(SxBrowserView* view, QWidget* window)
+{
+    // A new spare's start would compete with the handed-over page's load.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(view->page(), &QWebEnginePage::loadFinished, window,
+                                   [this, window, connection] {
+                                       QObject::disconnect(*connection);
+                                       keepSpareFor(window);
+                                   });
 }

@@ -1,11 +1,14 @@
 #include "SxBrowserView.h"
 
+#include "SxSpareView.h"
+
 #include "js/SxWebPage.h"
 
 #include "host/HostStyle.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -21,18 +24,29 @@ constexpr qint64 invalidUrlError = -300;
 } // namespace
 
 SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
-                             LoadObserver observer, SxHangWatchdog::Timing watchdogTiming)
+                             LoadObserver observer, SxHangWatchdog::Timing watchdogTiming,
+                             SxSpareView* spare)
     : HostBrowserView(id, request.handler)
-    , m_view(new QWebEngineView(request.container))
-    , m_page(new SxWebPage(core, request.group))
+    , m_page(spare ? spare->page() : new SxWebPage(core, request.group))
     , m_observer(std::move(observer))
     , m_watchdog(std::make_unique<SxHangWatchdog>(id, static_cast<SxHangWatchdog::Page&>(*this),
                                                   watchdogTiming))
 {
+    if (spare) {
+        m_page->joinGroup(request.group);
+        m_view = spare->takeInto(request.container);
+        m_hasBlankEntry = true;
+        // The renderer learns the shorter history a moment after the commit: a script that reads
+        // history.length while the document is parsed may still count about:blank.
+        connect(m_page, &QWebEnginePage::loadProgress, this, &SxBrowserView::forgetBlankEntry);
+    } else {
+        m_view = new QWebEngineView(request.container);
+    }
     // The add-in shows its own failure page over a blank view.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->setZoomFactor(HostStyle::scaleFactor());
-    m_view->setPage(m_page);
+    if (m_view->page() != m_page)
+        m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
 
     connect(m_page, &QWebEnginePage::loadFinished, this, &SxBrowserView::onLoadFinished);
@@ -53,7 +67,7 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
             self->reportPopupRequested(url.toString());
     };
     // The page outlives a view widget that its container destroys until its requests are done.
-    connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire);
+    connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire, Qt::UniqueConnection);
     // A probe sent to a document or a process that is being replaced may never be answered.
     SxHangWatchdog* watchdog = m_watchdog.get();
     connect(m_page, &QWebEnginePage::loadStarted, watchdog, &SxHangWatchdog::forgetProbe);
@@ -114,8 +128,18 @@ QString SxBrowserView::url() const
     return m_page ? m_page->url().toString() : QString();
 }
 
+void SxBrowserView::forgetBlankEntry()
+{
+    // Only once the page's own entry has committed: clearing keeps the last committed entry.
+    if (!m_hasBlankEntry || !m_page || m_page->history()->count() < 2)
+        return;
+    m_hasBlankEntry = false;
+    m_page->history()->clear();
+}
+
 void SxBrowserView::onLoadFinished(bool ok)
 {
+    forgetBlankEntry();
     qCInfo(lcSxBrowser).noquote() << "view" << id() << (ok ? "load finished" : "load failed")
                                   << (m_page ? m_page->requestedUrl().toString() : QString());
     if (m_observer)

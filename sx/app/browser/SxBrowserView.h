@@ -6,14 +6,18 @@
 
 #include "js/SxWebPage.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QWebEngineView>
 
 #include <functional>
 #include <memory>
 
+Q_DECLARE_LOGGING_CATEGORY(lcSxBrowser)
+
 class QWebEngineView;
 class SxJsCore;
+class SxSpareView;
 class SxWebPage;
 
 // A Chromium view for the SDK's browser widget: reports load finished, load errors, the end of
@@ -28,7 +32,8 @@ public:
     using LoadObserver = std::function<void(QWebEngineView* view, bool ok)>;
 
     SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
-                  LoadObserver observer, SxHangWatchdog::Timing watchdogTiming);
+                  LoadObserver observer, SxHangWatchdog::Timing watchdogTiming,
+                  SxSpareView* spare = nullptr);
     ~SxBrowserView() override;
 
     QWidget* widget() const override;
@@ -40,6 +45,7 @@ public:
 
 private:
     void onLoadFinished(bool ok);
+    void forgetBlankEntry();
     // A text that names no URL fails like a navigation: finished, then the error.
     void reportUnparsableUrl(const QString& text);
 
@@ -54,5 +60,7 @@ private:
     LoadObserver m_observer;
     // Counts load requests, so a failure reported late belongs to the latest one only.
     int m_loadSerial = 0;
+    // A spare's page has about:blank in its history until its first own load.
+    bool m_hasBlankEntry = false;
     std::unique_ptr<SxHangWatchdog> m_watchdog;
 };

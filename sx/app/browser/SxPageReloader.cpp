@@ -90,9 +90,9 @@ void SxPageReloader::addFolderTree(const QString& folder)
     }
 }
 
-void SxPageReloader::excludeView(QWebEngineView* view)
+void SxPageReloader::excludeView(QWebEngineView* view, bool excluded)
 {
-    view->setProperty(kExcluded, true);
+    view->setProperty(kExcluded, excluded);
 }
 
 QList<QWebEngineView*> SxPageReloader::pageViews()

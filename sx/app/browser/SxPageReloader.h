@@ -28,7 +28,7 @@ public:
     // Every add-in view (panes and dialogs; sx's start pages are not the add-in's).
     static QList<QWebEngineView*> pageViews();
     // Marks a view that reloading leaves alone.
-    static void excludeView(QWebEngineView* view);
+    static void excludeView(QWebEngineView* view, bool excluded = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -27,6 +27,8 @@ public:
     // The main frame navigates: the next document may open. Documents that no navigation made
     // (a javascript: URL's result, a second hello) open nothing.
     void expectDocument() { m_expectingDocument = true; }
+    // Only a navigation after this may open a document.
+    void forgetExpectedDocument() { m_expectingDocument = false; }
     // Classifies a prompt from a frame of `origin` with `message` as its text.
     Kind classify(const QUrl& origin, const QString& message) const;
     // Opens a document of `origin` and answers its key; the previous document's key ends.

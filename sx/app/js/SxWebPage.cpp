@@ -129,6 +129,17 @@ SxWebPage::~SxWebPage()
     }
 }
 
+void SxWebPage::joinGroup(HostBrowsersGroup* group)
+{
+    if (m_group || !group || !m_core || m_retired)
+        return;
+    m_group = group;
+    m_group->AddRef();
+    closeContext();
+    m_keys.forgetExpectedDocument();
+    injectBridge();
+}
+
 void SxWebPage::injectBridge()
 {
     // Names only the two parts of the bridge share; a page that finds them learns no key.

@@ -34,6 +34,9 @@ public:
 
     std::int32_t viewId() const { return m_viewId; }
     HostBrowsersGroup* group() const { return m_group; }
+    // Gives a page made without a group (a spare view's) its group and the bridge. Only the
+    // page's next main-frame navigation opens a document; the current one stays without.
+    void joinGroup(HostBrowsersGroup* group);
     // The context of the current document, or null before its bridge said hello.
     std::shared_ptr<SxPageContext> currentContext() const { return m_context; }
     // Ends the current document's context: its functions become no-ops.

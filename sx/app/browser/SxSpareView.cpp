@@ -1,0 +1,127 @@
+#include "SxSpareView.h"
+
+#include "SxPageReloader.h"
+
+#include "js/SxWebPage.h"
+
+#include "host/HostStyle.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+// Where the spare waits: left of the window, so no part of it is ever on screen. Its size is
+// about a pane's, so the page that is handed over rarely starts with a resize.
+const QRect kParkedGeometry(-2000, 0, 320, 640);
+
+// Swallows the Show and Hide events of a view and its focus proxy while the view changes parent.
+// Qt WebEngine 5.15 tells Chromium a page is hidden or shown from these events only (the view's
+// showEvent/hideEvent set the page's visibility, the render widget delegate's tell the render
+// widget host): a page moved between two visible parents of one window would be hidden and shown
+// again, which costs its renderer a new frame pipeline (30-40 ms). The widgets' own visible
+// state still changes as Qt says.
+class ShowHideHold final : public QObject
+{
+public:
+    explicit ShowHideHold(QWebEngineView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+        hold(view);
+        hold(view->focusProxy());
+    }
+
+    // Ends the hold; a view left hidden by its new parent tells its page so now.
+    void release()
+    {
+        if (m_view && !m_view->isVisible() && m_view->page())
+            m_view->page()->setVisible(false);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    }
+
+private:
+    void hold(QWidget* widget)
+    {
+        if (widget)
+            widget->installEventFilter(this);
+    }
+
+    QPointer<QWebEngineView> m_view;
+};
+
+} // namespace
+
+SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_view(new QWebEngineView(window))
+    , m_page(new SxWebPage(core, nullptr))
+{
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    m_page->setZoomFactor(HostStyle::scaleFactor());
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setGeometry(kParkedGeometry);
+    // No add-in page yet: nothing reloads it or finds it as a window's page.
+    SxPageReloader::excludeView(m_view);
+    // The page outlives its view until its requests are done, as every view's page does.
+    connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loaded = ok;
+        keepOutOfFocusChain();
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loaded = false; });
+    m_view->show();
+    m_page->load(QUrl(QStringLiteral("about:blank")));
+}
+
+SxSpareView::~SxSpareView()
+{
+    // A spare never handed over goes with its holder.
+    delete m_view.data();
+}
+
+void SxSpareView::keepOutOfFocusChain()
+{
+    // Tab must not reach a view nobody sees.
+    QWidget* proxy = m_view ? m_view->focusProxy() : nullptr;
+    if (!proxy || proxy == m_parkedProxy)
+        return;
+    m_parkedProxy = proxy;
+    m_proxyFocusPolicy = proxy->focusPolicy();
+    proxy->setFocusPolicy(Qt::NoFocus);
+}
+
+bool SxSpareView::isReady() const
+{
+    return m_loaded && m_view && m_page && m_view->focusProxy();
+}
+
+QWebEngineView* SxSpareView::takeInto(QWidget* container)
+{
+    QWebEngineView* view = m_view;
+    m_view.clear();
+    m_page->disconnect(this);
+    m_page.clear();
+    m_loaded = false;
+    if (!view)
+        return nullptr;
+    if (m_parkedProxy)
+        m_parkedProxy->setFocusPolicy(m_proxyFocusPolicy);
+    m_parkedProxy.clear();
+    auto* hold = new ShowHideHold(view);
+    view->setParent(container);
+    SxPageReloader::excludeView(view, false);
+    // The container shows the view right after it has it, in the same pass of the event loop.
+    QTimer::singleShot(0, hold, [hold] { hold->release(); });
+    return view;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWebEngineView;
+class QWidget;
+class SxJsCore;
+class SxWebPage;
+
+// A view made ahead of need inside a main window, shown but outside the window's visible area,
+// with about:blank loaded: its renderer is running when a pane asks for a view. Its page has no
+// group and no bridge until it is handed over.
+class SxSpareView final : public QObject
+{
+    Q_OBJECT
+
+public:
+    SxSpareView(QWidget* window, SxJsCore* core, QObject* parent = nullptr);
+    ~SxSpareView() override;
+
+    QWidget* window() const { return m_window; }
+    // about:blank has loaded and the view is still there.
+    bool isReady() const;
+    // Moves the view into `container` without the hide and show a reparent would tell the page;
+    // the spare is empty afterwards. The caller owns the view; the page goes with the view.
+    QWebEngineView* takeInto(QWidget* container);
+    SxWebPage* page() const { return m_page; }
+
+private:
+    void keepOutOfFocusChain();
+
+    QPointer<QWidget> m_window;
+    QPointer<QWebEngineView> m_view;
+    QPointer<SxWebPage> m_page;
+    QPointer<QWidget> m_parkedProxy;
+    Qt::FocusPolicy m_proxyFocusPolicy = Qt::StrongFocus;
+    bool m_loaded = false;
+};

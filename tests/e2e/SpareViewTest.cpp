@@ -1,0 +1,66 @@
+// The first pane of a main window takes over the window's warm spare view, whose Show and Hide
+// events were held back while it moved into the pane: the page must still behave as a page
+// shown in a view of its own.
+
+#include "SxProcess.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The next report `name` whose `key` is `wanted`, skipping earlier ones; a "timeout" one if none.
+QJsonObject reportWith(SxProcess& sx, const QString& name, const QString& key,
+                       const QJsonValue& wanted)
+{
+    for (;;) {
+        const QJsonObject report = sx.waitForReport(name, 10000);
+        if (report.contains(QStringLiteral("timeout")) || report.value(key) == wanted)
+            return report;
+    }
+}
+
+} // namespace
+
+TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--spare-view"), QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("spare.html"))}));
+    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
+    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    ASSERT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)
+        << "the pane did not take the spare view\n"
+        << sx.log().toStdString();
+    EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
+    EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
+    EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
+
+    const int height = painted.value(QStringLiteral("height")).toInt();
+    ASSERT_TRUE(sx.control(QStringLiteral("resize-window 1000 500")));
+    const QJsonObject resized = sx.waitForReport(QStringLiteral("resized"), 10000);
+    ASSERT_FALSE(resized.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_NE(resized.value(QStringLiteral("height")).toInt(), height);
+
+    ASSERT_TRUE(sx.control(QStringLiteral("focus-pane")));
+    ASSERT_TRUE(sx.control(QStringLiteral("key A")));
+    const QJsonObject key = sx.waitForReport(QStringLiteral("key"), 10000);
+    ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), QLatin1String("a"));
+    EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
+    // about:blank, which the spare loaded first, is no entry the page can go back to.
+    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
+
+    ASSERT_TRUE(sx.control(QStringLiteral("hide-pane")));
+    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
+                            QStringLiteral("hidden"))
+                     .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("show-pane")));
+    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
+                            QStringLiteral("visible"))
+                     .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
