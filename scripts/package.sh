@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian packages (tessel-addin, libsxsdk1, libsxsdk-dev, sx) into build/package,
-# checks their layout unpacked in a scratch root, and runs lintian when it is installed.
+# Installs what is missing, builds the Debian packages (tessel-addin, libsxsdk1, libsxsdk-dev,
+# sx) into build/package, checks their layout unpacked in a scratch root, and runs lintian.
 #
 #   scripts/package.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+scripts/setup.sh --packaging
 build=build/package
 jobs=${TESSEL_JOBS:-$(nproc)}
 
@@ -17,9 +18,5 @@ rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
 tests/install/check-deb.sh "$build"
 
-if command -v lintian >/dev/null; then
-  # Errors fail the build; warnings are shown.
-  lintian --fail-on error "$build"/*.deb
-else
-  echo "lintian is not installed: the packages were not linted" >&2
-fi
+# Errors fail the build; warnings are shown.
+lintian --fail-on error "$build"/*.deb

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running tessel need, only when one is
-# missing, so a machine that already has them is left alone.
+# missing, so a machine that already has them is left alone. --packaging adds what
+# scripts/package.sh needs to build and lint the Debian packages.
+#
+#   scripts/setup.sh [--packaging]
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,12 @@ packages=(
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   python3 node-typescript
 )
+for arg in "$@"; do
+  case "$arg" in
+    --packaging) packages+=(dpkg-dev lintian) ;;
+    *) echo "usage: scripts/setup.sh [--packaging]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
