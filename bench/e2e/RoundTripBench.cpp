@@ -262,6 +262,19 @@ struct Ratios
         sidePainted += sideReady.paintedMs;
         barePainted += bareReady.paintedMs;
     }
+    // `<side>_ms`, `bare_ms`, `<side>_painted_ms`, `bare_painted_ms` per round, and the two
+    // ratios under their names.
+    void report(benchmark::State& state, const std::string& sideName, const char* loadRatio,
+                const char* paintRatio) const
+    {
+        const double n = double(state.iterations());
+        state.counters[sideName + "_ms"] = side / n;
+        state.counters["bare_ms"] = bare / n;
+        state.counters[sideName + "_painted_ms"] = sidePainted / n;
+        state.counters["bare_painted_ms"] = barePainted / n;
+        state.counters[loadRatio] = side / bare;
+        state.counters[paintRatio] = sidePainted / barePainted;
+    }
 };
 
 // showTaskPane in a new main window to the pane's load and first frame, beside a cold bare view
@@ -303,15 +316,10 @@ void FirstPane(benchmark::State& state)
         totals.add(pane, bare);
         state.SetIterationTime(pane.loadedMs / 1000.0);
     }
-    const double n = double(state.iterations());
-    state.counters["pane_ms"] = totals.side / n;
-    state.counters["bare_ms"] = totals.bare / n;
-    state.counters["pane_painted_ms"] = totals.sidePainted / n;
-    state.counters["bare_painted_ms"] = totals.barePainted / n;
-    state.counters["first_pane_over_bare"] = totals.side / totals.bare;
-    state.counters["first_paint_over_bare"] = totals.sidePainted / totals.barePainted;
+    totals.report(state, "pane", "first_pane_over_bare", "first_paint_over_bare");
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
-    backend->setSparesEnabled(true);
+    // The later benchmarks measure sx as it starts: without spares.
+    backend->setSparesEnabled(false);
 }
 BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMillisecond);
@@ -358,13 +366,7 @@ void Dialog(benchmark::State& state)
         totals.add(dialog, bare);
         state.SetIterationTime(dialog.loadedMs / 1000.0);
     }
-    const double n = double(state.iterations());
-    state.counters["dialog_ms"] = totals.side / n;
-    state.counters["bare_ms"] = totals.bare / n;
-    state.counters["dialog_painted_ms"] = totals.sidePainted / n;
-    state.counters["bare_painted_ms"] = totals.barePainted / n;
-    state.counters["dialog_over_bare"] = totals.side / totals.bare;
-    state.counters["dialog_paint_over_bare"] = totals.sidePainted / totals.barePainted;
+    totals.report(state, "dialog", "dialog_over_bare", "dialog_paint_over_bare");
 }
 BENCHMARK(Dialog)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,7 @@
 // date of NOW().
 
 #include "EvaluationBudget.h"
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SheetEngineTest.h"
 
 #include "functions/FormulaFunctions.h"
 
@@ -24,25 +23,9 @@ struct Outcome
     QString text;
 };
 
-class FormulaLimitsTest : public ::testing::Test
+class FormulaLimitsTest : public SheetEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(workbook.addSheet(QStringLiteral("Sheet1")), 0);
-        ASSERT_TRUE(workbook.setNumber(0, 0, 0, 1));
-        ASSERT_TRUE(workbook.setNumber(0, 0, 1, 2));
-        ASSERT_TRUE(workbook.setCurrentCell(9, 9));
-        engine.setWorkbook(&workbook);
-        HostFormulaEngine::install(&engine);
-    }
-
-    void TearDown() override
-    {
-        HostFormulaEngine::install(nullptr);
-        EXPECT_EQ(engine.liveTokenCount(), 0u);
-    }
-
     static Outcome calculate(const QString& formula)
     {
         const QJsonObject object =
@@ -58,9 +41,6 @@ protected:
             return QStringLiteral("(refused)");
         return calculate(QStringLiteral("=A5")).text;
     }
-
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
 };
 
 struct RefusedCase

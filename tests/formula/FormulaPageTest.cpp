@@ -4,8 +4,7 @@
 #include "FakeFormulaEngine.h"
 #include "FakeHost.h"
 
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SheetEngineTest.h"
 
 #include "functions/FormulaFunctions.h"
 
@@ -15,27 +14,9 @@ using fakehost::FakeHost;
 
 namespace {
 
-class FormulaPageTest : public ::testing::Test
+class FormulaPageTest : public SheetEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(workbook.addSheet(QStringLiteral("Sheet1")), 0);
-        ASSERT_TRUE(workbook.setNumber(0, 0, 0, 1));
-        ASSERT_TRUE(workbook.setNumber(0, 0, 1, 2));
-        ASSERT_TRUE(workbook.setCurrentCell(9, 9));
-        engine.setWorkbook(&workbook);
-        HostFormulaEngine::install(&engine);
-    }
-
-    void TearDown() override
-    {
-        HostFormulaEngine::install(nullptr);
-        EXPECT_EQ(engine.liveTokenCount(), 0u);
-    }
-
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
     FakeHost host;
 };
 
