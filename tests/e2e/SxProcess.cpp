@@ -146,33 +146,32 @@ QJsonObject SxProcess::waitForReport(const QString& name, int timeoutMs)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-bool SxProcess::control(const QString& command)
+int SxProcess::sendControl(const QString& command, const QString& answerPrefix)
 {
     const int from = m_lines.size();
     m_process.write((command + QLatin1Char('\n')).toUtf8());
     m_process.waitForBytesWritten(5000);
-    const int index = waitForLine(QStringLiteral("sx-control: ") + command, from, 20000);
+    return waitForLine(QStringLiteral("sx-control: ") + answerPrefix, from, 20000);
+}
+
+bool SxProcess::control(const QString& command)
+{
+    const int index = sendControl(command, command);
     return index >= 0 && m_lines[index].endsWith(QLatin1String(" ok"));
 }
 
 QJsonObject SxProcess::controlObject(const QString& command)
 {
-    const int from = m_lines.size();
-    m_process.write((command + QLatin1Char('\n')).toUtf8());
-    m_process.waitForBytesWritten(5000);
-    const QString prefix = QStringLiteral("sx-control: ") + command + QStringLiteral(" {");
-    const int index = waitForLine(prefix, from, 20000);
+    const int index = sendControl(command, command + QStringLiteral(" {"));
     if (index < 0)
         return {};
-    return QJsonDocument::fromJson(m_lines[index].mid(prefix.size() - 1).toUtf8()).object();
+    const QString line = m_lines[index];
+    return QJsonDocument::fromJson(line.mid(line.indexOf(QLatin1Char('{'))).toUtf8()).object();
 }
 
 QStringList SxProcess::topLevels()
 {
-    const int from = m_lines.size();
-    m_process.write("top-levels\n");
-    m_process.waitForBytesWritten(5000);
-    const int index = waitForLine(QStringLiteral("sx-control: top-levels ["), from, 20000);
+    const int index = sendControl(QStringLiteral("top-levels"), QStringLiteral("top-levels ["));
     if (index < 0)
         return {QStringLiteral("<no answer>")};
     const QString line = m_lines[index];
@@ -183,15 +182,12 @@ QStringList SxProcess::topLevels()
 
 QString SxProcess::report(const QString& command)
 {
-    const int from = m_lines.size();
-    m_process.write((command + QLatin1Char('\n')).toUtf8());
-    m_process.waitForBytesWritten(5000);
-    const QString prefix = QStringLiteral("sx-control: ") + command + QLatin1Char(' ');
-    const int index = waitForLine(prefix, from, 20000);
+    const int index = sendControl(command, command + QLatin1Char(' '));
     if (index < 0)
         return QString();
+    const QString marker = QStringLiteral("sx-control: ") + command + QLatin1Char(' ');
     const QString line = m_lines[index];
-    const QString answer = line.mid(line.indexOf(prefix) + prefix.size());
+    const QString answer = line.mid(line.indexOf(marker) + marker.size());
     return answer == QLatin1String("failed") ? QString() : answer;
 }
 

@@ -55,6 +55,9 @@ public:
     int pageNumberOf(const QString& url) const;
 
 private:
+    // Sends a control command; the index of sx's answer line, which starts with `answerPrefix`
+    // after "sx-control: ", or -1.
+    int sendControl(const QString& command, const QString& answerPrefix);
     void readOutput();
     bool pump(int timeoutMs, const std::function<bool()>& done);
 
