@@ -17,7 +17,7 @@
 #include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
 
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

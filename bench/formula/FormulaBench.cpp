@@ -9,7 +9,7 @@
 #include "WorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
-#include "host/HostJsonConvert.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <ixion/cell.hpp>
 #include <ixion/formula.hpp>

@@ -5,7 +5,7 @@
 #include "FakeHost.h"
 
 #include "functions/UtilityFunctions.h"
-#include "host/HostRegistry.h"
+#include "host/base/HostRegistry.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "ExampleJsCore.h"
 
-#include <host/HostJsExtensionObject.h>
+#include <host/js/HostJsExtensionObject.h>
 
 #include <cstring>
 

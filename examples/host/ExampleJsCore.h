@@ -1,11 +1,11 @@
 #pragma once
 
-#include <host/HostBrowsersGroup.h>
-#include <host/HostExtensionApiMgr.h>
-#include <host/HostJsClassIds.h>
-#include <host/HostJsCore.h>
-#include <host/HostJsFunctionRegistrar.h>
-#include <host/HostJsValue.h>
+#include <host/js/HostBrowsersGroup.h>
+#include <host/js/HostExtensionApiMgr.h>
+#include <host/js/HostJsClassIds.h>
+#include <host/js/HostJsCore.h>
+#include <host/js/HostJsFunctionRegistrar.h>
+#include <host/js/HostJsValue.h>
 
 #include <QString>
 #include <QStringList>

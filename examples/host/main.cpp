@@ -6,10 +6,10 @@
 
 #include "ExampleJsCore.h"
 
-#include <host/HostApplication.h>
-#include <host/HostJsExtensionObject.h>
-#include <host/HostRuntime.h>
-#include <host/TesselModule.h>
+#include <host/base/HostApplication.h>
+#include <host/base/HostRuntime.h>
+#include <host/base/TesselModule.h>
+#include <host/js/HostJsExtensionObject.h>
 
 #include <QApplication>
 #include <QFile>

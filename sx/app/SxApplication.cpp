@@ -5,7 +5,7 @@
 #include "services/SxAccount.h"
 #include "services/SxAppManager.h"
 
-#include "host/HostSkin.h"
+#include "host/ui/HostSkin.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>

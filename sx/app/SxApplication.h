@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostApplication.h"
+#include "host/base/HostApplication.h"
 
 #include <QObject>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "SxDockTitleBar.h"
 
-#include "host/HostStyle.h"
+#include "host/ui/HostStyle.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>

@@ -13,11 +13,11 @@
 
 #include "WorkbookModel.h"
 
-#include "host/HostCommand.h"
-#include "host/HostSkin.h"
-#include "host/HostStyle.h"
-#include "host/HostTaskPaneCommand.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostCommand.h"
+#include "host/taskpane/HostTaskPaneCommand.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
+#include "host/ui/HostSkin.h"
+#include "host/ui/HostStyle.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostMainWindow.h"
+#include "host/taskpane/HostMainWindow.h"
 
 #include "js/SxWebPage.h"
 #include "sheet/SxSheetModel.h"

@@ -1,6 +1,6 @@
 #include "SxModule.h"
 
-#include "host/TesselModule.h"
+#include "host/base/TesselModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "SxProfile.h"
 
-#include "host/HostJsonConvert.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <QCoreApplication>
 #include <QFile>

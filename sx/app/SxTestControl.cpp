@@ -7,7 +7,7 @@
 #include "js/SxPageContext.h"
 #include "js/SxWebPage.h"
 
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostFormulaEngine.h"
+#include "host/base/HostFormulaEngine.h"
 
 namespace sx {
 

@@ -2,7 +2,7 @@
 
 #include "FormulaCompiler.h"
 
-#include "host/HostFormulaEngine.h"
+#include "host/base/HostFormulaEngine.h"
 
 #include <ixion/address.hpp>
 #include <ixion/formula_tokens.hpp>

@@ -1,7 +1,7 @@
 #include "BrowserTheme.h"
 
 #include "core/UiHelpers.h"
-#include "host/HostDrawHelper.h"
+#include "host/ui/HostDrawHelper.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -4,7 +4,7 @@
 #include "StatusPageLayout.h"
 
 #include "core/UiHelpers.h"
-#include "host/HostDrawHelper.h"
+#include "host/ui/HostDrawHelper.h"
 
 #include <QBoxLayout>
 #include <QFontInfo>

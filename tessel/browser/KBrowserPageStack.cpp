@@ -5,7 +5,7 @@
 #include "KJSApiBrowserWidget.h"
 
 #include "core/UsageEvents.h"
-#include "host/HostDrawHelper.h"
+#include "host/ui/HostDrawHelper.h"
 
 #include <QStackedLayout>
 #include <QTimer>

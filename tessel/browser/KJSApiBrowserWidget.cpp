@@ -1,6 +1,6 @@
 #include "KJSApiBrowserWidget.h"
 
-#include "host/HostBrowsersGroup.h"
+#include "host/js/HostBrowsersGroup.h"
 #include "jsapi/ExtensionFactory.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsapiBrowserWidget.h"
+#include "host/browser/HostJsapiBrowserWidget.h"
 
 namespace tessel {
 

@@ -3,7 +3,7 @@
 #include "InstallFolder.h"
 #include "TesselInstance.h"
 
-#include "host/HostRuntime.h"
+#include "host/base/HostRuntime.h"
 #include "platform/Com.h"
 #include "platform/Module.h"
 

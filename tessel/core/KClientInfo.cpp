@@ -1,7 +1,7 @@
 #include "KClientInfo.h"
 
-#include "host/HostProductInfo.h"
-#include "host/HostProductInformation.h"
+#include "host/base/HostProductInfo.h"
+#include "host/base/HostProductInformation.h"
 
 namespace tessel {
 

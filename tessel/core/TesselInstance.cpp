@@ -2,10 +2,10 @@
 
 #include "InstallFolder.h"
 
-#include "host/HostApplication.h"
-#include "host/HostDrawHelper.h"
-#include "host/HostThemeLoader.h"
-#include "host/HostTranslators.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostTranslators.h"
+#include "host/ui/HostDrawHelper.h"
+#include "host/ui/HostThemeLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "UiHelpers.h"
 
-#include "host/HostApplication.h"
-#include "host/HostSkin.h"
-#include "host/HostStyle.h"
+#include "host/base/HostApplication.h"
+#include "host/ui/HostSkin.h"
+#include "host/ui/HostStyle.h"
 
 #include <QIcon>
 

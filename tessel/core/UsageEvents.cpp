@@ -3,7 +3,7 @@
 #include "InstallFolder.h"
 #include "UiHelpers.h"
 
-#include "host/HostUsageEvents.h"
+#include "host/base/HostUsageEvents.h"
 #include "platform/Version.h"
 
 #include <vector>

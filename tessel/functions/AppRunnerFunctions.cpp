@@ -2,13 +2,13 @@
 
 #include "core/AddinLog.h"
 
-#include "host/HostAppCenterDelegate.h"
-#include "host/HostAppContext.h"
-#include "host/HostAppManager.h"
-#include "host/HostAppRunner.h"
-#include "host/HostApplication.h"
-#include "host/HostJsonConvert.h"
-#include "host/HostMainWindow.h"
+#include "host/base/HostAppCenterDelegate.h"
+#include "host/base/HostAppContext.h"
+#include "host/base/HostAppManager.h"
+#include "host/base/HostAppRunner.h"
+#include "host/base/HostApplication.h"
+#include "host/js/HostJsonConvert.h"
+#include "host/taskpane/HostMainWindow.h"
 
 #include <QSharedPointer>
 #include <QVariantMap>

@@ -4,7 +4,7 @@
 
 #include "KFormulaReleaseError.h"
 
-#include "host/HostJsonConvert.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <QVariantMap>
 

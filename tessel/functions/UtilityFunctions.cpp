@@ -4,12 +4,12 @@
 
 #include "handlers/KJSApiAccountHandler.h"
 
-#include "host/HostApplication.h"
-#include "host/HostJsonConvert.h"
-#include "host/HostMainWindow.h"
-#include "host/HostMessageDialog.h"
-#include "host/HostRegistry.h"
-#include "host/HostStyle.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostRegistry.h"
+#include "host/js/HostJsonConvert.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostMessageDialog.h"
+#include "host/ui/HostStyle.h"
 
 #include <QLoggingCategory>
 #include <QSettings>

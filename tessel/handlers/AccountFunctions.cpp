@@ -2,9 +2,9 @@
 
 #include "KJSApiAccountHandler.h"
 
-#include "host/HostAccountService.h"
-#include "host/HostApplication.h"
-#include "host/HostUserInfo.h"
+#include "host/base/HostAccountService.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostUserInfo.h"
 
 namespace tessel {
 

@@ -8,16 +8,16 @@
 #include "jsapi/JsCallback.h"
 #include "jsapi/KJSCallbackRef.h"
 
-#include "host/HostAccount.h"
-#include "host/HostAccountSdk.h"
-#include "host/HostAccountService.h"
-#include "host/HostApplication.h"
-#include "host/HostJsonConvert.h"
-#include "host/HostMainWindow.h"
-#include "host/HostPayDialog.h"
-#include "host/HostPrivileges.h"
-#include "host/HostUrlCheck.h"
-#include "host/HostUserInfo.h"
+#include "host/base/HostAccount.h"
+#include "host/base/HostAccountSdk.h"
+#include "host/base/HostAccountService.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostPrivileges.h"
+#include "host/base/HostUserInfo.h"
+#include "host/browser/HostUrlCheck.h"
+#include "host/js/HostJsonConvert.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostPayDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

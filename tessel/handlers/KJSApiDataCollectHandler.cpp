@@ -4,11 +4,11 @@
 
 #include "core/UsageEvents.h"
 
-#include "host/HostApplication.h"
-#include "host/HostJsonConvert.h"
-#include "host/HostPlugin.h"
-#include "host/HostPluginManager.h"
-#include "host/HostUsageEvents.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostPlugin.h"
+#include "host/base/HostPluginManager.h"
+#include "host/base/HostUsageEvents.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <QHash>
 #include <QVariant>

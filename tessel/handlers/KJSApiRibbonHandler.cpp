@@ -1,8 +1,8 @@
 #include "KJSApiRibbonHandler.h"
 
-#include "host/HostApplication.h"
-#include "host/HostCommand.h"
-#include "host/HostMainWindow.h"
+#include "host/base/HostApplication.h"
+#include "host/taskpane/HostCommand.h"
+#include "host/taskpane/HostMainWindow.h"
 
 #include <QVariant>
 

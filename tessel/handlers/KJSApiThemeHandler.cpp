@@ -6,9 +6,9 @@
 #include "jsapi/JsCallback.h"
 #include "jsapi/KJSCallbackRef.h"
 
-#include "host/HostApplication.h"
-#include "host/HostJsonConvert.h"
-#include "host/HostSkin.h"
+#include "host/base/HostApplication.h"
+#include "host/js/HostJsonConvert.h"
+#include "host/ui/HostSkin.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/HostJsCore.h"
-#include "host/HostJsValue.h"
+#include "host/js/HostJsCore.h"
+#include "host/js/HostJsValue.h"
 
 #include <QObject>
 

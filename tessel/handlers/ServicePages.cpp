@@ -1,6 +1,6 @@
 #include "ServicePages.h"
 
-#include "host/HostRegistry.h"
+#include "host/base/HostRegistry.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsTypes.h"
+#include "host/js/HostJsTypes.h"
 
 namespace tessel {
 

@@ -3,9 +3,9 @@
 #include "KFinanceToolBoxJsApi.h"
 #include "KPlimDeprecatedExtention.h"
 
-#include "host/HostComObject.h"
-#include "host/HostDeprecatedExtensionMgr.h"
-#include "host/HostExtensionApiMgr.h"
+#include "host/js/HostComObject.h"
+#include "host/js/HostDeprecatedExtensionMgr.h"
+#include "host/js/HostExtensionApiMgr.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #include "JsCallback.h"
 
-#include "host/HostJsCallbackInvoker.h"
-#include "host/HostJsCore.h"
+#include "host/js/HostJsCallbackInvoker.h"
+#include "host/js/HostJsCore.h"
 
 #include <vector>
 

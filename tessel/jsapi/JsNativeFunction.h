@@ -17,8 +17,8 @@
 
 #include "core/AddinLog.h"
 
-#include "host/HostJsFunctionRegistrar.h"
-#include "host/HostJsValue.h"
+#include "host/js/HostJsFunctionRegistrar.h"
+#include "host/js/HostJsValue.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsExtensionBase.h"
+#include "host/js/HostJsExtensionBase.h"
 
 namespace tessel {
 

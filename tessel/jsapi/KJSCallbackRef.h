@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsValue.h"
+#include "host/js/HostJsValue.h"
 
 namespace tessel {
 

@@ -5,9 +5,9 @@
 #include "core/UiHelpers.h"
 #include "core/UsageEvents.h"
 
-#include "host/HostApplication.h"
-#include "host/HostMainWindow.h"
-#include "host/HostSkin.h"
+#include "host/base/HostApplication.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostSkin.h"
 
 namespace tessel {
 

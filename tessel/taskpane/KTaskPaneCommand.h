@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostTaskPaneCommand.h"
+#include "host/taskpane/HostTaskPaneCommand.h"
 
 #include <QIcon>
 #include <QPointer>

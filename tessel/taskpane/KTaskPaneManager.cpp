@@ -5,11 +5,11 @@
 #include "KTaskPaneCommand.h"
 #include "KTaskPaneWidget.h"
 
-#include "host/HostApplication.h"
-#include "host/HostListCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostTaskPane.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/base/HostApplication.h"
+#include "host/taskpane/HostListCommand.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/taskpane/HostTaskPane.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QPointer>
 

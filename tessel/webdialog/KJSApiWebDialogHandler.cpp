@@ -2,8 +2,8 @@
 
 #include "KJSWebDialog.h"
 
-#include "host/HostApplication.h"
-#include "host/HostMainWindow.h"
+#include "host/base/HostApplication.h"
+#include "host/taskpane/HostMainWindow.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 #include "KJSTitleBar.h"
 
 #include "core/UiHelpers.h"
-#include "host/HostActionStyleOption.h"
-#include "host/HostApplication.h"
-#include "host/HostDrawHelper.h"
-#include "host/HostFrameAction.h"
-#include "host/HostHitTestEvent.h"
+#include "host/base/HostApplication.h"
+#include "host/ui/HostActionStyleOption.h"
+#include "host/ui/HostDrawHelper.h"
+#include "host/ui/HostFrameAction.h"
+#include "host/ui/HostHitTestEvent.h"
 
 #include <QMouseEvent>
 #include <QPainter>

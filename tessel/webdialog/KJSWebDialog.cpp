@@ -7,8 +7,8 @@
 #include "browser/KBrowserPageStack.h"
 #include "browser/KJSApiBrowserWidget.h"
 #include "core/UiHelpers.h"
-#include "host/HostDrawHelper.h"
-#include "host/HostShadowBorder.h"
+#include "host/ui/HostDrawHelper.h"
+#include "host/ui/HostShadowBorder.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -7,10 +7,10 @@
 #include "browser/KBrowserErrorWidget.h"
 #include "browser/KBrowserLoadingSpinWidget.h"
 #include "browser/KBrowserLoadingWidget.h"
-#include "host/HostDrawHelper.h"
-#include "host/HostSkin.h"
-#include "host/HostStyle.h"
-#include "host/HostThemeLoader.h"
+#include "host/ui/HostDrawHelper.h"
+#include "host/ui/HostSkin.h"
+#include "host/ui/HostStyle.h"
+#include "host/ui/HostThemeLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "FakeHost.h"
 #include "ScriptedBrowserBackend.h"
 
-#include "host/HostBrowsersGroup.h"
-#include "host/HostJsapiBrowserWidget.h"
+#include "host/browser/HostJsapiBrowserWidget.h"
+#include "host/js/HostBrowsersGroup.h"
 #include "jsapi/ExtensionFactory.h"
 
 #include <gtest/gtest.h>

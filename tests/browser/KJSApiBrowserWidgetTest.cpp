@@ -5,7 +5,7 @@
 #include "ScriptedBrowserBackend.h"
 
 #include "browser/KJSApiBrowserWidget.h"
-#include "host/HostBrowsersGroup.h"
+#include "host/js/HostBrowsersGroup.h"
 
 #include <gtest/gtest.h>
 

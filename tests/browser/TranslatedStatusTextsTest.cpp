@@ -4,7 +4,7 @@
 
 #include "browser/KBrowserErrorWidget.h"
 #include "browser/KBrowserLoadingWidget.h"
-#include "host/HostSkin.h"
+#include "host/ui/HostSkin.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 //
 // core_app_context_probe MODULE_PATH
 
-#include "host/HostAppCenterDelegate.h"
-#include "host/HostAppContext.h"
-#include "host/HostApplication.h"
-#include "host/HostExtensionApiMgr.h"
-#include "host/HostJsCallbackInvoker.h"
-#include "host/HostJsClassIds.h"
-#include "host/HostJsCore.h"
-#include "host/HostJsExtensionObject.h"
-#include "host/HostJsFunctionRegistrar.h"
-#include "host/HostJsValue.h"
+#include "host/base/HostAppCenterDelegate.h"
+#include "host/base/HostAppContext.h"
+#include "host/base/HostApplication.h"
+#include "host/js/HostExtensionApiMgr.h"
+#include "host/js/HostJsCallbackInvoker.h"
+#include "host/js/HostJsClassIds.h"
+#include "host/js/HostJsCore.h"
+#include "host/js/HostJsExtensionObject.h"
+#include "host/js/HostJsFunctionRegistrar.h"
+#include "host/js/HostJsValue.h"
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -2,9 +2,9 @@
 
 // Recording stand-ins for the host's usage-event and product-information services.
 
-#include "host/HostProductInfo.h"
-#include "host/HostProductInformation.h"
-#include "host/HostUsageEvents.h"
+#include "host/base/HostProductInfo.h"
+#include "host/base/HostProductInformation.h"
+#include "host/base/HostUsageEvents.h"
 
 #include <QHash>
 #include <QMap>

@@ -2,8 +2,8 @@
 
 #include "core/UiHelpers.h"
 
-#include "host/HostSkin.h"
-#include "host/HostStyle.h"
+#include "host/ui/HostSkin.h"
+#include "host/ui/HostStyle.h"
 
 #include <QFile>
 #include <QSvgRenderer>

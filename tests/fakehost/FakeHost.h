@@ -3,17 +3,17 @@
 // A recording host for unit tests: it installs every service a page call needs, lets a test
 // call "Extension" functions the way a page would, and records what the add-in hands back.
 
-#include "host/HostApplication.h"
-#include "host/HostBrowsersGroup.h"
-#include "host/HostDeprecatedExtensionMgr.h"
-#include "host/HostExtensionApiMgr.h"
-#include "host/HostJsCallbackInvoker.h"
-#include "host/HostJsClassIds.h"
-#include "host/HostJsCore.h"
-#include "host/HostJsExtensionObject.h"
-#include "host/HostJsFunctionFilter.h"
-#include "host/HostJsFunctionRegistrar.h"
-#include "host/HostRuntime.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostRuntime.h"
+#include "host/js/HostBrowsersGroup.h"
+#include "host/js/HostDeprecatedExtensionMgr.h"
+#include "host/js/HostExtensionApiMgr.h"
+#include "host/js/HostJsCallbackInvoker.h"
+#include "host/js/HostJsClassIds.h"
+#include "host/js/HostJsCore.h"
+#include "host/js/HostJsExtensionObject.h"
+#include "host/js/HostJsFunctionFilter.h"
+#include "host/js/HostJsFunctionRegistrar.h"
 
 #include <QString>
 #include <QStringList>
@@ -97,7 +97,10 @@ class FakeJsCore final : public HostJsCore
 public:
     HostJsFunctionRegistrar* registrar() override { return &registrarImpl; }
     HostJsClassIds* classIds() override { return &classIdsImpl; }
-    HostJsFunctionFilter* functionFilter() override { return filterEnabled ? &filterImpl : nullptr; }
+    HostJsFunctionFilter* functionFilter() override
+    {
+        return filterEnabled ? &filterImpl : nullptr;
+    }
     HostJsCallbackInvoker* callbackInvoker() override { return &invokerImpl; }
 
     FakeRegistrar registrarImpl;

@@ -3,7 +3,7 @@
 // A scripted formula engine: hand-made tokens of every kind, a chain whose links a test can
 // remove, and a record of what the add-in asked for.
 
-#include "host/HostFormulaEngine.h"
+#include "host/base/HostFormulaEngine.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "IxionFormulaEngine.h"
 #include "WorkbookModel.h"
 
-#include "host/HostFormulaEngine.h"
+#include "host/base/HostFormulaEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "functions/FormulaFunctions.h"
 
-#include "host/HostRuntime.h"
+#include "host/base/HostRuntime.h"
 
 namespace {
 

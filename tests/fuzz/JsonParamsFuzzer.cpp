@@ -5,8 +5,8 @@
 
 #include "handlers/DataCollectFunctions.h"
 
-#include "host/HostRuntime.h"
-#include "host/HostUsageEvents.h"
+#include "host/base/HostRuntime.h"
+#include "host/base/HostUsageEvents.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "jsapi/ExtensionFactory.h"
 
-#include "host/HostApplication.h"
-#include "host/HostRegistry.h"
-#include "host/HostRuntime.h"
-#include "host/HostSkin.h"
-#include "host/HostUrlCheck.h"
-#include "host/HostUsageEvents.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostRegistry.h"
+#include "host/base/HostRuntime.h"
+#include "host/base/HostUsageEvents.h"
+#include "host/browser/HostUrlCheck.h"
+#include "host/ui/HostSkin.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

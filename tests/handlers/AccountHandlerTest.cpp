@@ -1,6 +1,6 @@
 #include "HandlerFakes.h"
 
-#include "host/HostSkin.h"
+#include "host/ui/HostSkin.h"
 
 #include <QJsonArray>
 

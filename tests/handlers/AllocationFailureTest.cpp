@@ -8,11 +8,11 @@
 #include "handlers/KJSApiDataCollectHandler.h"
 #include "handlers/KJSApiThemeHandler.h"
 
-#include "host/HostCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostMessageDialog.h"
-#include "host/HostSkin.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostCommand.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
+#include "host/ui/HostMessageDialog.h"
+#include "host/ui/HostSkin.h"
 
 #include <QApplication>
 #include <QFile>

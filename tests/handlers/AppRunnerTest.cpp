@@ -2,7 +2,7 @@
 
 #include "functions/AppRunnerFunctions.h"
 
-#include "host/HostMainWindow.h"
+#include "host/taskpane/HostMainWindow.h"
 
 #include <QMetaType>
 #include <QPointer>

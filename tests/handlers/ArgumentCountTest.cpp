@@ -5,9 +5,9 @@
 #include "handlers/KJSApiDataCollectHandler.h"
 #include "handlers/KJSApiThemeHandler.h"
 
-#include "host/HostCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostSkin.h"
+#include "host/taskpane/HostCommand.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostSkin.h"
 
 #include <QApplication>
 #include <QFile>

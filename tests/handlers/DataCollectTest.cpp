@@ -5,10 +5,10 @@
 #include "core/UsageEvents.h"
 #include "handlers/KJSApiDataCollectHandler.h"
 
-#include "host/HostCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostPlugin.h"
-#include "host/HostPluginManager.h"
+#include "host/base/HostPlugin.h"
+#include "host/base/HostPluginManager.h"
+#include "host/taskpane/HostCommand.h"
+#include "host/taskpane/HostMainWindow.h"
 
 using fakehost::FakeHost;
 using handlerfakes::HandlerTest;

@@ -6,16 +6,16 @@
 #include "CoreFakes.h"
 #include "FakeHost.h"
 
-#include "host/HostAccount.h"
-#include "host/HostAccountSdk.h"
-#include "host/HostAccountService.h"
-#include "host/HostAppCenterDelegate.h"
-#include "host/HostAppContext.h"
-#include "host/HostAppManager.h"
-#include "host/HostAppRunner.h"
-#include "host/HostPrivileges.h"
-#include "host/HostRegistry.h"
-#include "host/HostUserInfo.h"
+#include "host/base/HostAccount.h"
+#include "host/base/HostAccountSdk.h"
+#include "host/base/HostAccountService.h"
+#include "host/base/HostAppCenterDelegate.h"
+#include "host/base/HostAppContext.h"
+#include "host/base/HostAppManager.h"
+#include "host/base/HostAppRunner.h"
+#include "host/base/HostPrivileges.h"
+#include "host/base/HostRegistry.h"
+#include "host/base/HostUserInfo.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -11,7 +11,7 @@
 
 #include "FakeHost.h"
 
-#include "host/HostRegistry.h"
+#include "host/base/HostRegistry.h"
 
 #include <QCoreApplication>
 #include <QSettings>

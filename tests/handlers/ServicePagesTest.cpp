@@ -2,9 +2,9 @@
 
 #include "handlers/ServicePages.h"
 
-#include "host/HostMainWindow.h"
-#include "host/HostPayDialog.h"
-#include "host/HostUrlCheck.h"
+#include "host/browser/HostUrlCheck.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostPayDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

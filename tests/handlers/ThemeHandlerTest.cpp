@@ -2,7 +2,7 @@
 
 #include "handlers/KJSApiThemeHandler.h"
 
-#include "host/HostSkin.h"
+#include "host/ui/HostSkin.h"
 
 using fakehost::FakeHost;
 using fakehost::FakePage;

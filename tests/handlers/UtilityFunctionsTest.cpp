@@ -1,10 +1,10 @@
 #include "HandlerFakes.h"
 
 #include "functions/UtilityFunctions.h"
-#include "host/HostMainWindow.h"
-#include "host/HostMessageDialog.h"
-#include "host/HostStyle.h"
-#include "host/HostUrlCheck.h"
+#include "host/browser/HostUrlCheck.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostMessageDialog.h"
+#include "host/ui/HostStyle.h"
 
 #include <QApplication>
 #include <QLabel>

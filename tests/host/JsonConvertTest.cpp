@@ -1,4 +1,4 @@
-#include "host/HostJsonConvert.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "host/HostRuntime.h"
+#include "host/base/HostRuntime.h"
 
 #include <gtest/gtest.h>
 

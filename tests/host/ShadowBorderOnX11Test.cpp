@@ -2,8 +2,8 @@
 // is read back from the root window, not from the widgets, since a see-through window without a
 // compositor is black only there.
 
-#include "host/HostCompositor.h"
-#include "host/HostShadowBorder.h"
+#include "host/ui/HostCompositor.h"
+#include "host/ui/HostShadowBorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

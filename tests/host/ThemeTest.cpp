@@ -1,5 +1,5 @@
-#include "host/HostDrawHelper.h"
-#include "host/HostThemeLoader.h"
+#include "host/ui/HostDrawHelper.h"
+#include "host/ui/HostThemeLoader.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,15 +29,21 @@ TEST(ThemeLoader, ReadsColoursAndFontsByClassAndProperty)
 {
     QTemporaryDir dir;
     HostThemeLoader loader;
-    ASSERT_TRUE(loader.setupFromFile(writeTheme(dir, QStringLiteral("t.kuip"), kTheme), {}, false, false));
+    ASSERT_TRUE(
+        loader.setupFromFile(writeTheme(dir, QStringLiteral("t.kuip"), kTheme), {}, false, false));
     EXPECT_EQ(loader.color(QStringLiteral("tessel-loading"), QStringLiteral("background"), Qt::red),
               QColor(0x1F, 0x24, 0x30));
-    EXPECT_EQ(loader.color(QStringLiteral("tessel-loading-dark"), QStringLiteral("background"), Qt::red),
-              QColor(Qt::black));
-    EXPECT_EQ(loader.font(QStringLiteral("tessel-loading"), QStringLiteral("font"), QFont()).pointSize(), 13);
+    EXPECT_EQ(
+        loader.color(QStringLiteral("tessel-loading-dark"), QStringLiteral("background"), Qt::red),
+        QColor(Qt::black));
+    EXPECT_EQ(
+        loader.font(QStringLiteral("tessel-loading"), QStringLiteral("font"), QFont()).pointSize(),
+        13);
     // What the theme lacks, or cannot parse, falls back.
-    EXPECT_EQ(loader.color(QStringLiteral("tessel-loading"), QStringLiteral("border"), Qt::red), QColor(Qt::red));
-    EXPECT_EQ(loader.color(QStringLiteral("other"), QStringLiteral("background"), Qt::red), QColor(Qt::red));
+    EXPECT_EQ(loader.color(QStringLiteral("tessel-loading"), QStringLiteral("border"), Qt::red),
+              QColor(Qt::red));
+    EXPECT_EQ(loader.color(QStringLiteral("other"), QStringLiteral("background"), Qt::red),
+              QColor(Qt::red));
 }
 
 TEST(ThemeLoader, RefusesFilesThatGiveNoTheme)
@@ -63,11 +69,13 @@ TEST(DrawHelper, SubThemesAnswerLookUpsUntilUnregistered)
 {
     QTemporaryDir dir;
     auto loader = QSharedPointer<HostThemeLoader>::create();
-    ASSERT_TRUE(loader->setupFromFile(writeTheme(dir, QStringLiteral("t.kuip"), kTheme), {}, false, false));
+    ASSERT_TRUE(
+        loader->setupFromFile(writeTheme(dir, QStringLiteral("t.kuip"), kTheme), {}, false, false));
     const QString name = QStringLiteral("test-theme");
     HostDrawHelper::registerSubTheme(name, loader);
     EXPECT_EQ(HostDrawHelper::subTheme(name), loader);
-    EXPECT_EQ(HostDrawHelper::themeColor(QStringLiteral("tessel-loading"), QStringLiteral("background"), Qt::red),
+    EXPECT_EQ(HostDrawHelper::themeColor(QStringLiteral("tessel-loading"),
+                                         QStringLiteral("background"), Qt::red),
               QColor(0x1F, 0x24, 0x30));
 
     // Only the registered loader itself is taken away under that name.
@@ -75,6 +83,7 @@ TEST(DrawHelper, SubThemesAnswerLookUpsUntilUnregistered)
     EXPECT_EQ(HostDrawHelper::subTheme(name), loader);
     HostDrawHelper::unregisterSubTheme(name, loader);
     EXPECT_FALSE(HostDrawHelper::subTheme(name));
-    EXPECT_EQ(HostDrawHelper::themeColor(QStringLiteral("tessel-loading"), QStringLiteral("background"), Qt::red),
+    EXPECT_EQ(HostDrawHelper::themeColor(QStringLiteral("tessel-loading"),
+                                         QStringLiteral("background"), Qt::red),
               QColor(Qt::red));
 }

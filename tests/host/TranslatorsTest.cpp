@@ -1,4 +1,4 @@
-#include "host/HostTranslators.h"
+#include "host/base/HostTranslators.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,8 @@ TEST(Translators, InstallsLoadableCataloguesAndRemovesThem)
     const char* source = "Reload";
     {
         HostTranslators registry;
-        registry.installTranslations(directory, {QStringLiteral("fixture.qm"), QStringLiteral("missing.qm")});
+        registry.installTranslations(directory,
+                                     {QStringLiteral("fixture.qm"), QStringLiteral("missing.qm")});
         EXPECT_EQ(registry.installedDirectories(), QStringList{directory});
         EXPECT_EQ(QCoreApplication::translate("Fixture", source), QStringLiteral("Neu laden"));
         registry.uninstallTranslations(directory);
@@ -27,7 +28,8 @@ TEST(Translators, InstallsLoadableCataloguesAndRemovesThem)
 TEST(Translators, ADirectoryWithoutCataloguesInstallsNothing)
 {
     HostTranslators registry;
-    registry.installTranslations(QStringLiteral("/nonexistent/mui/"), {QStringLiteral("tessel.qm")});
+    registry.installTranslations(QStringLiteral("/nonexistent/mui/"),
+                                 {QStringLiteral("tessel.qm")});
     EXPECT_TRUE(registry.installedDirectories().isEmpty());
     registry.uninstallTranslations(QStringLiteral("/nonexistent/mui/"));
 }

@@ -44,7 +44,7 @@ check tessel-addin "$lib/tessel/libtessel.so" "$lib/tessel/resource/theme/tessel
   ! "$lib/libtessel.so" "$lib/libsxsdk.so.1" usr/include
 check libsxsdk1 "$lib/libsxsdk.so.1" "$lib/libtsplatform.so.1" \
   ! "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include
-check libsxsdk-dev "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include/tessel/host/TesselModule.h \
+check libsxsdk-dev "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include/tessel/host/base/TesselModule.h \
   usr/include/tessel/platform/OleAuto.h "$lib/cmake/Tessel/TesselConfig.cmake" \
   "$lib/cmake/Tessel/TesselConfigVersion.cmake" "$lib/pkgconfig/sxsdk.pc" \
   ! "$lib/libsxsdk.so.1.0.0.1"

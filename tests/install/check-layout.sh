@@ -14,7 +14,7 @@ for file in \
     "$moduledir/resource/theme/tesselwidget.kuip" \
     "$libdir/libsxsdk.so.$major" "$libdir/libtsplatform.so.$major" \
     "$libdir/libsxsdk.so" "$libdir/libtsplatform.so" \
-    include/tessel/host/TesselModule.h include/tessel/host/HostJsCore.h \
+    include/tessel/host/base/TesselModule.h include/tessel/host/js/HostJsCore.h \
     include/tessel/platform/OleAuto.h \
     "$libdir/cmake/Tessel/TesselConfig.cmake" "$libdir/cmake/Tessel/TesselConfigVersion.cmake" \
     "$libdir/pkgconfig/sxsdk.pc"; do
@@ -33,7 +33,7 @@ done
 export PKG_CONFIG_PATH=$stage/$libdir/pkgconfig
 [ "$(pkg-config --modversion sxsdk)" = "$version" ] || fail "sxsdk.pc has another version"
 includedir=$(pkg-config --variable=includedir sxsdk)
-[ -f "$includedir/tessel/host/HostRuntime.h" ] || fail "sxsdk.pc's includedir is $includedir"
+[ -f "$includedir/tessel/host/base/HostRuntime.h" ] || fail "sxsdk.pc's includedir is $includedir"
 moduledir_pc=$(pkg-config --variable=moduledir sxsdk)
 [ -f "$moduledir_pc/libtessel.so" ] || fail "sxsdk.pc's moduledir is $moduledir_pc"
 
@@ -41,7 +41,7 @@ if [ "$link_probe" = 1 ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   cat > "$scratch/probe.cpp" <<'CPP'
-#include "host/HostRuntime.h"
+#include "host/base/HostRuntime.h"
 #include "host/TesselModule.h"
 int main() { return HostRuntime::instance() == nullptr && tessel::module::kFileName[0] ? 0 : 1; }
 CPP

@@ -1,4 +1,4 @@
-#include "host/HostJsValue.h"
+#include "host/js/HostJsValue.h"
 #include "jsapi/JsNativeFunction.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 //
 // module_probe NAME MODULE_PATH [quit-before-unload]
 
-#include "host/HostApplication.h"
-#include "host/HostDrawHelper.h"
-#include "host/HostRuntime.h"
-#include "host/HostTranslators.h"
-#include "host/TesselModule.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostRuntime.h"
+#include "host/base/HostTranslators.h"
+#include "host/base/TesselModule.h"
+#include "host/ui/HostDrawHelper.h"
 #include "platform/Com.h"
 
 #include <QCoreApplication>

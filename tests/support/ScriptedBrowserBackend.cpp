@@ -1,7 +1,7 @@
 #include "ScriptedBrowserBackend.h"
 
-#include "host/HostBrowsersGroup.h"
-#include "host/HostWebLoadHandler.h"
+#include "host/browser/HostWebLoadHandler.h"
+#include "host/js/HostBrowsersGroup.h"
 
 #include <QPalette>
 

@@ -3,7 +3,7 @@
 // A browser backend for tests: its views load nothing and report exactly the notifications a
 // test commands. While it lives it is the installed backend.
 
-#include "host/HostBrowserBackend.h"
+#include "host/browser/HostBrowserBackend.h"
 
 #include <QPointer>
 #include <QString>

@@ -7,7 +7,7 @@
 
 #include "jsapi/ExtensionFactory.h"
 
-#include "host/HostRuntime.h"
+#include "host/base/HostRuntime.h"
 
 #include <QJsonDocument>
 

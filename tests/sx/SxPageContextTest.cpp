@@ -6,9 +6,9 @@
 
 #include "jsapi/ExtensionFactory.h"
 
-#include "host/HostApplication.h"
-#include "host/HostRuntime.h"
-#include "host/HostSkin.h"
+#include "host/base/HostApplication.h"
+#include "host/base/HostRuntime.h"
+#include "host/ui/HostSkin.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

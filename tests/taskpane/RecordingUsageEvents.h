@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostUsageEvents.h"
+#include "host/base/HostUsageEvents.h"
 
 #include <QHash>
 #include <QString>

@@ -9,9 +9,9 @@
 #include "taskpane/KTaskPaneManager.h"
 #include "taskpane/KTaskPaneWidget.h"
 
-#include "host/HostMainWindow.h"
-#include "host/HostSkin.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
+#include "host/ui/HostSkin.h"
 
 #include <QImage>
 #include <QMetaMethod>

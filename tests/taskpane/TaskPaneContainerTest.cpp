@@ -2,11 +2,11 @@
 
 #include "WidgetLeakCheck.h"
 
-#include "host/HostListCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostTaskPane.h"
-#include "host/HostTaskPaneCommand.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostListCommand.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/taskpane/HostTaskPane.h"
+#include "host/taskpane/HostTaskPaneCommand.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -16,10 +16,10 @@
 #include "taskpane/KTaskPaneWidget.h"
 #include "taskpane/TaskPaneFunctions.h"
 
-#include "host/HostListCommand.h"
-#include "host/HostMainWindow.h"
-#include "host/HostTaskPane.h"
-#include "host/HostTaskPaneContainer.h"
+#include "host/taskpane/HostListCommand.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/taskpane/HostTaskPane.h"
+#include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QMetaMethod>
 #include <QPointer>

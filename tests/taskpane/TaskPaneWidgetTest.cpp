@@ -11,7 +11,7 @@
 #include "browser/KJSApiBrowserWidget.h"
 #include "taskpane/KTaskPaneWidget.h"
 
-#include "host/HostDrawHelper.h"
+#include "host/ui/HostDrawHelper.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -4,8 +4,8 @@
 #include "WebDialogTestSupport.h"
 #include "WidgetPictures.h"
 
-#include "host/HostFrameAction.h"
-#include "host/HostHitTestEvent.h"
+#include "host/ui/HostFrameAction.h"
+#include "host/ui/HostHitTestEvent.h"
 #include "webdialog/KJSTitleBar.h"
 
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "WebDialogTestSupport.h"
 
-#include "host/HostFrameAction.h"
+#include "host/ui/HostFrameAction.h"
 #include "webdialog/KJSTitleBar.h"
 
 #include <QLayout>

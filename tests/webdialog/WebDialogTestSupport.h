@@ -6,10 +6,10 @@
 #include "FakeHost.h"
 #include "ScriptedBrowserBackend.h"
 
-#include "host/HostMainWindow.h"
-#include "host/HostSkin.h"
-#include "host/HostStyle.h"
-#include "host/HostUsageEvents.h"
+#include "host/base/HostUsageEvents.h"
+#include "host/taskpane/HostMainWindow.h"
+#include "host/ui/HostSkin.h"
+#include "host/ui/HostStyle.h"
 #include "webdialog/KJSApiWebDialogHandler.h"
 #include "webdialog/KJSWebDialog.h"
 

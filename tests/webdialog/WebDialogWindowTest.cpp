@@ -4,8 +4,8 @@
 #include "WebDialogTestSupport.h"
 #include "WidgetPictures.h"
 
-#include "host/HostFrameAction.h"
-#include "host/HostShadowBorder.h"
+#include "host/ui/HostFrameAction.h"
+#include "host/ui/HostShadowBorder.h"
 #include "webdialog/KJSTitleBar.h"
 #include "webdialog/WebDialogFunctions.h"
 
@@ -156,8 +156,9 @@ TEST_F(DialogWindow, ShadowSurroundsTheShownDialogAndTakesNoInput)
         QRegion(shadow->rect()).subtracted(QRegion(shadow->rect().adjusted(26, 26, -26, -26)));
     EXPECT_EQ(shadow->mask(), ring);
     dialog->resize(dialog->size() + QSize(40, 20));
-    EXPECT_EQ(shadow->mask(), QRegion(shadow->rect()).subtracted(
-                                  QRegion(shadow->rect().adjusted(26, 26, -26, -26))));
+    EXPECT_EQ(
+        shadow->mask(),
+        QRegion(shadow->rect()).subtracted(QRegion(shadow->rect().adjusted(26, 26, -26, -26))));
     EXPECT_FALSE(shadow->mask().contains(shadow->mapFromGlobal(dialog->geometry().center())));
     dialog->hide();
     EXPECT_FALSE(shadow->isVisible());

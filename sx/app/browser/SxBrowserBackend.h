@@ -2,7 +2,7 @@
 
 #include "SxBrowserView.h"
 
-#include "host/HostBrowserBackend.h"
+#include "host/browser/HostBrowserBackend.h"
 
 #include <QList>
 #include <QPointer>

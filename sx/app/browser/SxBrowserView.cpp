@@ -4,7 +4,7 @@
 
 #include "js/SxWebPage.h"
 
-#include "host/HostStyle.h"
+#include "host/ui/HostStyle.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

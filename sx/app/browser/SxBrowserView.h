@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostBrowserBackend.h"
+#include "host/browser/HostBrowserBackend.h"
 
 #include "SxHangWatchdog.h"
 

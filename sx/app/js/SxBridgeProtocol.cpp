@@ -2,7 +2,7 @@
 
 #include "SxJsMarshal.h"
 
-#include "host/HostJsTypes.h"
+#include "host/js/HostJsTypes.h"
 
 #include <QJsonDocument>
 

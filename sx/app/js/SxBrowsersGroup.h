@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostBrowsersGroup.h"
+#include "host/js/HostBrowsersGroup.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "SxExtensionApiMgr.h"
 
-#include "host/HostBrowsersGroup.h"
+#include "host/js/HostBrowsersGroup.h"
 
 #include <algorithm>
 #include <map>

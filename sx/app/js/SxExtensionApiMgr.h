@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/HostDeprecatedExtensionMgr.h"
-#include "host/HostExtensionApiMgr.h"
+#include "host/js/HostDeprecatedExtensionMgr.h"
+#include "host/js/HostExtensionApiMgr.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsFunctionFilter.h"
+#include "host/js/HostJsFunctionFilter.h"
 
 #include <QJsonValue>
 #include <QSet>

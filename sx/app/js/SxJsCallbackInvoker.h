@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsCallbackInvoker.h"
+#include "host/js/HostJsCallbackInvoker.h"
 
 // Calls a page function that sx's JS core handed to native code, in the page context it came
 // from; a function of a context that is gone is a no-op.

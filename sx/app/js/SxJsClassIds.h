@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsClassIds.h"
+#include "host/js/HostJsClassIds.h"
 
 // Hands out one class identifier per native class, counting from 1.
 class SxJsClassIds final : public HostJsClassIds

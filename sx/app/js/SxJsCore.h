@@ -6,7 +6,7 @@
 #include "SxJsClassIds.h"
 #include "SxJsRegistrar.h"
 
-#include "host/HostJsCore.h"
+#include "host/js/HostJsCore.h"
 
 #include <QString>
 

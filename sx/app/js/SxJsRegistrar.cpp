@@ -2,7 +2,7 @@
 
 #include "SxPageContext.h"
 
-#include "host/HostJsExtensionObject.h"
+#include "host/js/HostJsExtensionObject.h"
 
 HRESULT SxJsRegistrar::adopt(HostJsExtensionObject* object, void* a, void*, int)
 {

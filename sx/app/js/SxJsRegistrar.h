@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostJsFunctionRegistrar.h"
+#include "host/js/HostJsFunctionRegistrar.h"
 
 // The registrar of sx's JS core: the factory's first argument is the slot that receives the new
 // extension object, and a call's finish argument is the page context's call frame.

@@ -3,8 +3,8 @@
 #include "SxJsMarshal.h"
 #include "SxPageFunction.h"
 
-#include "host/HostJsCore.h"
-#include "host/HostJsExtensionObject.h"
+#include "host/js/HostJsCore.h"
+#include "host/js/HostJsExtensionObject.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +41,8 @@ QString refusalReason(const HostJsFunctionEntry& entry, int given)
             .arg(declared)
             .arg(declared == 1 ? QString() : QStringLiteral("s"))
             .arg(given);
-    return QStringLiteral("refused: the function turned its arguments down (the host's log says why)");
+    return QStringLiteral(
+        "refused: the function turned its arguments down (the host's log says why)");
 }
 
 } // namespace

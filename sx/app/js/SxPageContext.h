@@ -2,9 +2,9 @@
 
 #include "SxBridgeProtocol.h"
 
-#include "host/HostExtensionApiMgr.h"
-#include "host/HostJsFunctionRegistrar.h"
-#include "host/HostJsValue.h"
+#include "host/js/HostExtensionApiMgr.h"
+#include "host/js/HostJsFunctionRegistrar.h"
+#include "host/js/HostJsValue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

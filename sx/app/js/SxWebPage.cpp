@@ -4,7 +4,7 @@
 #include "SxJsCore.h"
 #include "SxPageContext.h"
 
-#include "host/HostBrowsersGroup.h"
+#include "host/js/HostBrowsersGroup.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "SxAccount.h"
 
-#include "host/HostUserInfo.h"
+#include "host/base/HostUserInfo.h"
 
 #include <QInputDialog>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "SxProfile.h"
 
-#include "host/HostAccount.h"
-#include "host/HostAccountSdk.h"
-#include "host/HostAccountService.h"
-#include "host/HostPrivileges.h"
+#include "host/base/HostAccount.h"
+#include "host/base/HostAccountSdk.h"
+#include "host/base/HostAccountService.h"
+#include "host/base/HostPrivileges.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "host/HostAppCenterDelegate.h"
-#include "host/HostAppManager.h"
-#include "host/HostAppRunner.h"
+#include "host/base/HostAppCenterDelegate.h"
+#include "host/base/HostAppManager.h"
+#include "host/base/HostAppRunner.h"
 
 #include <QObject>
 #include <QStringList>

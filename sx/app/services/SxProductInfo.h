@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/HostProductInfo.h"
-#include "host/HostProductInformation.h"
+#include "host/base/HostProductInfo.h"
+#include "host/base/HostProductInformation.h"
 
 #include <QString>
 

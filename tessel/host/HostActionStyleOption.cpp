@@ -1,5 +1,0 @@
-#include "HostActionStyleOption.h"
-
-HostActionStyleOption::HostActionStyleOption(int optionVersion)
-    : QStyleOption(optionVersion, Type)
-{}

@@ -1,5 +1,0 @@
-#include "HostDeprecatedExtensionMgr.h"
-
-SX_DEFINE_HOST_SERVICE(HostDeprecatedExtensionMgr)
-
-HostDeprecatedExtensionMgr::~HostDeprecatedExtensionMgr() = default;

@@ -1,5 +1,0 @@
-#include "HostExtensionApiMgr.h"
-
-SX_DEFINE_HOST_SERVICE(HostExtensionApiMgr)
-
-HostExtensionApiMgr::~HostExtensionApiMgr() = default;

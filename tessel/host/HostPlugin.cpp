@@ -1,8 +1,0 @@
-#include "HostPlugin.h"
-
-HostPlugin::HostPlugin(const QString& name, QObject* parent)
-    : QObject(parent)
-    , m_name(name)
-{}
-
-HostPlugin::~HostPlugin() = default;

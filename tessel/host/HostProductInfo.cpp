@@ -1,5 +1,0 @@
-#include "HostProductInfo.h"
-
-SX_DEFINE_HOST_SERVICE(HostProductInfo)
-
-HostProductInfo::~HostProductInfo() = default;

@@ -1,5 +1,0 @@
-#include "HostUsageEvents.h"
-
-SX_DEFINE_HOST_SERVICE(HostUsageEvents)
-
-HostUsageEvents::~HostUsageEvents() = default;

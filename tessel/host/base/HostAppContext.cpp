@@ -1,0 +1,7 @@
+#include "host/base/HostAppContext.h"
+
+HostAppContext::HostAppContext(QObject* parent)
+    : QObject(parent)
+{}
+
+HostAppContext::~HostAppContext() = default;

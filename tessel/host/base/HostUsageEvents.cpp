@@ -1,0 +1,5 @@
+#include "host/base/HostUsageEvents.h"
+
+SX_DEFINE_HOST_SERVICE(HostUsageEvents)
+
+HostUsageEvents::~HostUsageEvents() = default;

@@ -1,0 +1,5 @@
+#include "host/ui/HostActionStyleOption.h"
+
+HostActionStyleOption::HostActionStyleOption(int optionVersion)
+    : QStyleOption(optionVersion, Type)
+{}
