@@ -19,8 +19,24 @@ HRESULT ExampleJsCore::adopt(HostJsExtensionObject* object, void* a, void*, int)
 
 void ExampleJsCore::finish(HostJsCallContext*, HostJsValue* result, void* finishArg)
 {
-    if (auto* text = static_cast<QString*>(finishArg))
-        *text = result->text();
+    auto* answer = static_cast<QJsonValue*>(finishArg);
+    if (!answer || !result)
+        return;
+    // The module answers a string, a boolean, a 32-bit integer or nothing.
+    const VARIANT& value = result->variant();
+    switch (value.vt) {
+    case VT_BSTR:
+        *answer = result->text();
+        break;
+    case VT_BOOL:
+        *answer = value.boolVal != VARIANT_FALSE;
+        break;
+    case VT_I4:
+        *answer = int(value.lVal);
+        break;
+    default:
+        break;
+    }
 }
 
 int ExampleJsCore::allocateClassId(int)
@@ -55,7 +71,7 @@ HRESULT ExampleBrowsersGroup::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-void NameCollector::bindFunction(const HostJsFunctionEntry& entry)
+void FunctionCollector::bindFunction(const HostJsFunctionEntry& entry)
 {
-    ids[QString::fromStdU16String(entry.name)] = entry.id;
+    functions[QString::fromStdU16String(entry.name)] = entry;
 }

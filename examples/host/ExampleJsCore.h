@@ -7,13 +7,14 @@
 #include <host/js/HostJsFunctionRegistrar.h>
 #include <host/js/HostJsValue.h>
 
+#include <QJsonValue>
 #include <QString>
-#include <QStringList>
 
 #include <map>
 
 // The least JS core a host needs to hold the module's "Extension" object: a registrar that keeps
-// the object it is given and the last result, class ids from a counter, no filter, no callbacks.
+// the object it is given and hands each call's result back as JSON, class ids from a counter, no
+// filter, no callbacks (a page's function argument reaches the module as null).
 class ExampleJsCore final : public HostJsCore, public HostJsFunctionRegistrar, public HostJsClassIds
 {
 public:
@@ -23,6 +24,8 @@ public:
     HostJsCallbackInvoker* callbackInvoker() override { return nullptr; }
 
     HRESULT adopt(HostJsExtensionObject* object, void* a, void* b, int flags) override;
+    // `finishArg` is the QJsonValue the caller of invoke reads; it stays undefined for functions
+    // without a result.
     void finish(HostJsCallContext* context, HostJsValue* result, void* finishArg) override;
     int allocateClassId(int reserved) override;
 
@@ -54,10 +57,10 @@ public:
     void* groupData() const override { return nullptr; }
 };
 
-// The functions an extension object binds for a page.
-class NameCollector final : public HostJsBindingTarget
+// The functions an extension object binds for a page, by name.
+class FunctionCollector final : public HostJsBindingTarget
 {
 public:
     void bindFunction(const HostJsFunctionEntry& entry) override;
-    std::map<QString, std::int32_t> ids;
+    std::map<QString, HostJsFunctionEntry> functions;
 };

@@ -1,21 +1,27 @@
 // A minimal host: installs the services the module needs, loads the installed module, checks
 // AcceptHostMessage(), attaches "Extension" to a browsers group, creates the object as a JS core
-// would and shows one page in a QWebEngineView that gets the answer of Extension.test().
+// would and shows the example's own page in a QWebEngineView. The page reaches the object over
+// QWebChannel (ExampleBridge), calls test() and a setting round trip, and shows the answers; the
+// host prints what the page shows.
 //
 //   example_host [MODULE_PATH]
 
+#include "ExampleBridge.h"
 #include "ExampleJsCore.h"
+#include "ExamplePage.h"
 
 #include <host/base/HostApplication.h>
+#include <host/base/HostRegistry.h>
 #include <host/base/HostRuntime.h>
+#include <host/base/HostServiceScope.h>
 #include <host/base/TesselModule.h>
 #include <host/js/HostJsExtensionObject.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWebChannel>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -52,27 +58,56 @@ HostJsExtensionObject* createExtension(HostExtensionFactory factory)
     return object;
 }
 
-QString callWithoutArguments(HostJsExtensionObject* object, HostJsCallContext* context,
-                             std::int32_t id)
+std::map<QString, HostJsFunctionEntry> boundFunctions(HostJsExtensionObject* object)
 {
-    HostJsArgList noArguments;
-    HostJsValue result;
-    QString text;
-    object->invoke(context, id, &noArguments, &result, &text, nullptr);
-    return text;
+    const HostJsDefineSource source{ExamplePage::startUrl()};
+    FunctionCollector collector;
+    object->define(&source, &collector);
+    return collector.functions;
 }
 
-// The page's Extension carries the names the object bound and the native answer of test().
-QString pageScript(const QStringList& names, const QString& answer)
+// The page marks what it shows with data-seen and sets its title when it is done.
+const char kSeenScript[] =
+    "Array.from(document.querySelectorAll('[data-seen]'), e => e.id + '=' + e.textContent)";
+
+// Shows the page with the extension and prints what it saw; the exit status says whether the
+// page finished.
+int showPage(QApplication& application, HostJsExtensionObject* object)
 {
-    const QString namesJson = QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
-    const QString answerJson =
-        QString::fromUtf8(QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact));
-    return QStringLiteral("window.Extension = {functions: %1, test: () => %2[0]};"
-                          "document.getElementById('answer').textContent = Extension.test();"
-                          "document.getElementById('answer').textContent")
-        .arg(namesJson, answerJson);
+    QWebEngineView view;
+    auto* page = new ExamplePage(&view);
+    view.setPage(page);
+
+    auto* bridge = new ExampleBridge(object, boundFunctions(object), page);
+    say("functions", QString::number(bridge->functions().size()));
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bridge"), bridge);
+    page->setWebChannel(channel);
+    QObject::connect(page, &QWebEnginePage::loadStarted, bridge, &ExampleBridge::beginPageContext);
+
+    QObject::connect(page, &QWebEnginePage::titleChanged, [&](const QString& title) {
+        if (title != QLatin1String("done") && !title.startsWith(QLatin1String("failed")))
+            return;
+        page->runJavaScript(QString::fromLatin1(kSeenScript), [&, title](const QVariant& seen) {
+            for (const QString& line : seen.toStringList())
+                std::printf("%s\n", qPrintable(line));
+            say("page", title);
+            application.exit(title == QLatin1String("done") ? 0 : 1);
+        });
+    });
+    QObject::connect(page, &QWebEnginePage::loadFinished, [&](bool ok) {
+        if (!ok) {
+            say("page", QStringLiteral("not loaded"));
+            application.exit(1);
+        }
+    });
+
+    view.load(ExamplePage::startUrl());
+    view.resize(480, 200);
+    view.show();
+    // A page that never finishes still ends the run.
+    QTimer::singleShot(60000, &application, [&] { application.exit(2); });
+    return application.exec(); // emits aboutToQuit, which the module handles
 }
 
 } // namespace
@@ -85,74 +120,40 @@ int main(int argc, char** argv)
     const QString modulePath =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(EXAMPLE_MODULE_PATH);
 
+    // The settings pages write go to a scratch store, so runs leave nothing behind.
+    QTemporaryDir settingsFolder;
     HostRuntime runtime;
+    HostServiceScope<HostRuntime> runtimeScope{&runtime};
     HostApplication host;
+    HostServiceScope<HostApplication> hostScope{&host};
+    HostRegistry registry{settingsFolder.path()};
+    HostServiceScope<HostRegistry> registryScope{&registry};
     ExampleJsCore core;
+    HostServiceScope<HostJsCore> coreScope{&core};
     ExampleExtensionApiMgr extensions;
-    HostRuntime::install(&runtime);
-    HostApplication::install(&host);
-    HostJsCore::install(&core);
-    HostExtensionApiMgr::install(&extensions);
+    HostServiceScope<HostExtensionApiMgr> extensionsScope{&extensions};
 
-    int status = 1;
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         say("error", QString::fromLocal8Bit(dlerror()));
-    } else {
-        auto accept = reinterpret_cast<entry::AcceptHostMessageFunction>(
-            dlsym(module, entry::kAcceptHostMessageSymbol));
-        const int accepted = accept ? accept() : -1;
-        say("accept", QString::number(accepted));
-
-        ExampleBrowsersGroup group;
-        HostJsExtensionObject* object = nullptr;
-        if (accepted == entry::kAcceptedHostMessage && attachExtension(module, &group))
-            object = createExtension(extensions.factoryFor(QStringLiteral("Extension"), &group));
-        say("extension", object ? QStringLiteral("created") : QStringLiteral("missing"));
-
-        HostJsCallContext context{1, 1};
-        QWebEngineView view;
-        if (object) {
-            HostJsDefineSource source{QUrl(QStringLiteral("about:blank"))};
-            NameCollector bound;
-            object->define(&source, &bound);
-            QStringList names;
-            for (const auto& [name, id] : bound.ids)
-                names << name;
-            say("functions", QString::number(names.size()));
-            const auto test = bound.ids.find(QStringLiteral("test"));
-            const QString answer = test == bound.ids.end()
-                                       ? QString()
-                                       : callWithoutArguments(object, &context, test->second);
-            say("test", answer);
-
-            QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) {
-                if (!ok) {
-                    say("page", QStringLiteral("not loaded"));
-                    application.exit(1);
-                    return;
-                }
-                view.page()->runJavaScript(pageScript(names, answer), [&](const QVariant& shown) {
-                    say("page", shown.toString());
-                    application.exit(!answer.isEmpty() && shown.toString() == answer ? 0 : 1);
-                });
-            });
-            view.setHtml(QStringLiteral("<html><body><p>Extension.test() answers "
-                                        "<span id='answer'></span></p></body></html>"));
-            view.resize(400, 200);
-            view.show();
-            // A page that never loads still ends the run.
-            QTimer::singleShot(60000, &application, [&] { application.exit(2); });
-            status = application.exec(); // emits aboutToQuit, which the module handles
-            HostJsCore::notifyContextReleased(context);
-            object->Release();
-        }
-        dlclose(module);
+        return 1;
     }
+    auto accept = reinterpret_cast<entry::AcceptHostMessageFunction>(
+        dlsym(module, entry::kAcceptHostMessageSymbol));
+    const int accepted = accept ? accept() : -1;
+    say("accept", QString::number(accepted));
 
-    HostExtensionApiMgr::install(nullptr);
-    HostJsCore::install(nullptr);
-    HostApplication::install(nullptr);
-    HostRuntime::install(nullptr);
+    ExampleBrowsersGroup group;
+    HostJsExtensionObject* object = nullptr;
+    if (accepted == entry::kAcceptedHostMessage && attachExtension(module, &group))
+        object = createExtension(extensions.factoryFor(QStringLiteral("Extension"), &group));
+    say("extension", object ? QStringLiteral("created") : QStringLiteral("missing"));
+
+    int status = 1;
+    if (object) {
+        status = showPage(application, object); // the page and its bridge are gone on return
+        object->Release();
+    }
+    dlclose(module);
     return status;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds examples/host against the staged package alone, then runs it under
-# xvfb-run on the installed module and checks what it reports.
+# xvfb-run on the installed module and checks what its page saw.
 #
 #   run-example-host.sh STAGE SOURCE BUILD XVFB_RUN NINJA
 set -euo pipefail
@@ -23,9 +23,8 @@ if [ "$status" != 0 ]; then
   echo "$output"; cat "$scratch/stderr" >&2; echo "FAIL: example_host exited with $status" >&2; exit 1
 fi
 echo "$output"
-# The module answered, the object was made and bound its functions, and the page showed the
-# native answer of test().
-for line in accept=100 extension=created test=OK page=OK; do
+# The module answered, the object was made and bound its functions, and the example's page
+# called test() and a setting round trip through its bridge and showed the answers.
+for line in accept=100 extension=created functions=28 test=OK setting=42 page=done; do
   grep -qx "$line" <<<"$output" || { cat "$scratch/stderr" >&2; echo "FAIL: no $line" >&2; exit 1; }
 done
-grep -Eqx 'functions=[1-9][0-9]*' <<<"$output" || { echo "FAIL: no functions bound" >&2; exit 1; }
