@@ -33,3 +33,11 @@ function(tessel_link_no_undefined target)
   endif()
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
+
+# tessel_export_map(target map): a shared library exports only what the version script `map`
+# names. Hidden visibility alone leaves the standard library's template instantiations exported,
+# since its headers give them default visibility.
+function(tessel_export_map target map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
