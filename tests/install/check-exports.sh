@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks that the SDK exports only its API: every defined dynamic symbol,
+# Checks that the SDK and the platform layer export only their API: every defined dynamic symbol,
 # demangled, belongs to one of the library's own names (with its vtable, type information and
 # thunks), and a few symbols every host and module uses are still there.
 #
-#   check-exports.sh LIBSXSDK
+#   check-exports.sh LIBSXSDK LIBTSPLATFORM
 set -euo pipefail
-sxsdk=$1
+sxsdk=$1 tsplatform=$2
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -29,6 +29,10 @@ check() {
 check "$sxsdk" "$(of_a_class 'Host[A-Za-z]*(::|$)')" \
   'HostJsValue::HostJsValue()' 'HostJsCore::instance()' 'vtable for HostJsFunctionRegistrar' \
   'typeinfo for HostJsCore' 'HostSkin::staticMetaObject'
+check "$tsplatform" \
+  "$(of_a_class 'platform::|(Co(Initialize|Uninitialize)|GetFileVersionInfo(Size)?W|GetModuleFileNameW|SafeArray[A-Za-z]*|Sys[A-Za-z]*String[A-Za-z]*|Variant[A-Za-z]*|VerQueryValueW)\(')" \
+  'SysAllocStringLen(char16_t const*, unsigned int)' 'VariantClear(VARIANT*)' \
+  'platform::liveStringCount()'
 
 [ "$failures" = 0 ] && echo "exports ok"
 exit $((failures > 0))
