@@ -233,8 +233,9 @@ public:
     FakeExtensionApiMgr& extensionApiMgr() { return m_extensionApiMgr; }
     FakeDeprecatedExtensionMgr& deprecatedExtensionMgr() { return m_deprecatedMgr; }
 
-    // Uninstalls the JS core (calls then meet "no JS core").
+    // Uninstalls the JS core (calls then meet "no JS core") until restoreJsCore().
     void removeJsCore();
+    void restoreJsCore();
 
     static HostJsValue str(const QString& text);
     static HostJsValue num(int value);
@@ -243,11 +244,14 @@ public:
     int nextFunctionId() { return m_nextFunctionId++; }
 
 private:
+    struct ServiceScopes;
+
     HostRuntime m_runtime;
     FakeJsCore m_jsCore;
     FakeExtensionApiMgr m_extensionApiMgr;
     FakeDeprecatedExtensionMgr m_deprecatedMgr;
     FakeApplication m_application;
+    std::unique_ptr<ServiceScopes> m_scopes;
     std::unique_ptr<FakePage> m_page;
     int m_nextFunctionId = 1;
     int m_liveFunctionsAtStart = 0;

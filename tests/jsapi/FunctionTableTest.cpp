@@ -174,7 +174,7 @@ TEST(PageCallback, WithoutJsCoreNothingIsCalled)
     const tessel::KJSCallbackRef callback({3, 42}, host.page().function());
     host.removeJsCore();
     EXPECT_FALSE(tessel::callPageFunction(callback, QStringLiteral("{}")));
-    HostJsCore::install(&host.jsCore());
+    host.restoreJsCore();
     EXPECT_TRUE(host.invoker().calls.empty());
 }
 

@@ -2,7 +2,7 @@
 // its flags, the usage events it posts and the loads it asks the browser for.
 
 #include "FakeHost.h"
-#include "RecordingUsageEvents.h"
+#include "FakeUsageEvents.h"
 #include "ScriptedBrowserBackend.h"
 #include "WidgetLeakCheck.h"
 
@@ -241,7 +241,7 @@ protected:
     std::vector<QString> data1Values(const char* eventName) const
     {
         std::vector<QString> values;
-        for (const RecordedUsageEvent& event : usageEvents.events) {
+        for (const fakehost::PostedEvent& event : usageEvents.events) {
             EXPECT_EQ(event.name, QString::fromLatin1(eventName));
             EXPECT_EQ(event.parameters.size(), 3);
             values.push_back(event.parameters.value(QStringLiteral("data1")));
@@ -266,7 +266,7 @@ protected:
     }
 
     FakeHost host;
-    RecordingUsageEvents usageEvents;
+    fakehost::FakeUsageEvents usageEvents;
     ScriptedBrowserBackend backend;
     std::unique_ptr<KTaskPaneWidget> pane;
     int lastReportingViewId = -1;
