@@ -150,3 +150,17 @@ TEST(PageCallback, HoldersKeepThePageFunctionAliveUntilReset)
         EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before);
     }
 }
+
+TEST(PageCallback, ASpentCallbackHoldsNothingAndResetMakesItFreshAgain)
+{
+    const int before = fakehost::FakeJsFunction::liveCount();
+    FakeHost host;
+    tessel::KJSCallbackRef callback({1, 1}, host.page().function());
+    EXPECT_FALSE(callback.isSpent());
+    callback.spend();
+    EXPECT_TRUE(callback.isSpent());
+    EXPECT_FALSE(callback.isCallable());
+    EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before);
+    callback.reset();
+    EXPECT_FALSE(callback.isSpent());
+}
