@@ -70,6 +70,9 @@ HRESULT FakeInvoker::invoke(const HostJsCallContext* context, const HostJsValue*
     if (!arguments.empty())
         call.jsonText = arguments.front().text();
     call.flags = flags;
+    EXPECT_EQ(releasedContexts.count(call.context), 0u)
+        << "a page function was called in the released context " << call.context.first << ","
+        << call.context.second;
     calls.push_back(call);
     if (onCall)
         onCall(calls.back());
@@ -165,6 +168,7 @@ FakePage::FakePage(FakeHost& host, HostJsCallContext context)
     : m_host(host)
     , m_context(context)
 {
+    m_host.invoker().releasedContexts.erase(context);
     tessel::extensionFactory(&adoptSlot, nullptr);
     m_extension = adoptSlot;
     if (m_extension)
@@ -173,8 +177,10 @@ FakePage::FakePage(FakeHost& host, HostJsCallContext context)
 
 FakePage::~FakePage()
 {
-    if (reportsRelease)
+    if (reportsRelease) {
         HostJsCore::notifyContextReleased(m_context);
+        m_host.invoker().releasedContexts.insert(m_context);
+    }
     if (m_extension)
         m_extension->Release();
 }

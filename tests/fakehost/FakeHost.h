@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace fakehost {
@@ -50,12 +51,15 @@ struct RecordedCallback
     int flags = 0;
 };
 
+// Records every call-back; one into a page context the core reported released fails the test.
 class FakeInvoker final : public HostJsCallbackInvoker
 {
 public:
     HRESULT invoke(const HostJsCallContext* context, const HostJsValue* function,
                    const std::vector<HostJsValue>& arguments, int flags) override;
     std::vector<RecordedCallback> calls;
+    // Contexts of pages that went away and were not opened again.
+    std::set<HostJsCallContext> releasedContexts;
     // Runs inside every call-back, after it was recorded (re-entrancy tests).
     std::function<void(const RecordedCallback&)> onCall;
 };
