@@ -187,7 +187,7 @@ void KJSApiAccountHandler::openWebUrl(const QString& url)
 void KJSApiAccountHandler::invokeCallback(KJSCallbackRef& callback, const QString& jsonText)
 {
     callPageFunction(callback, jsonText);
-    callback.reset();
+    callback.spend();
 }
 
 } // namespace tessel

@@ -33,7 +33,7 @@ public:
 
     void openWebUrl(const QString& url);
 
-    // Hands the JSON text to the page's function once, then empties the holder.
+    // Hands the JSON text to the page's function, then spends the holder: it runs once.
     void invokeCallback(KJSCallbackRef& callback, const QString& jsonText);
 
 private:

@@ -3,12 +3,15 @@
 #include "host/js/HostJsCallbackInvoker.h"
 #include "host/js/HostJsCore.h"
 
+#include <QtGlobal>
+
 #include <vector>
 
 namespace tessel {
 
 bool callPageFunction(const KJSCallbackRef& callback, const QString& jsonText)
 {
+    Q_ASSERT_X(!callback.isSpent(), "callPageFunction", "a one-shot page callback runs once");
     if (!callback.isCallable())
         return false;
     HostJsCore* core = HostJsCore::instance();

@@ -17,10 +17,15 @@ public:
     // Empty or null function values call nothing.
     bool isCallable() const { return m_function.type() > VT_NULL; }
     void reset();
+    // Lets the function go after its one call: a one-shot callback that is spent is never
+    // called again.
+    void spend();
+    bool isSpent() const { return m_spent; }
 
 private:
     HostJsCallContext m_context;
     HostJsValue m_function;
+    bool m_spent = false;
 };
 
 } // namespace tessel

@@ -3,6 +3,7 @@
 
 #include "FakeHost.h"
 #include "WidgetPictures.h"
+#include "WithoutService.h"
 
 #include "browser/KBrowserErrorWidget.h"
 #include "browser/KBrowserLoadingSpinWidget.h"
@@ -407,7 +408,7 @@ TEST_F(StatusWidgetsFixture, ClickOnTheReloadLinkRetriesOncePerClick)
 
 TEST_F(StatusWidgetsFixture, WithoutApplicationImagesAreEmptyAndNothingBreaks)
 {
-    HostApplication::install(nullptr);
+    const fakehost::WithoutService<HostApplication> noApplication;
     KBrowserLoadingWidget loading;
     KBrowserErrorWidget failure;
     settle(loading, 100, 100);
@@ -418,7 +419,6 @@ TEST_F(StatusWidgetsFixture, WithoutApplicationImagesAreEmptyAndNothingBreaks)
     EXPECT_TRUE(failure.findChild<QLabel*>(QStringLiteral("imageLabel"))
                     ->pixmap(Qt::ReturnByValue)
                     .isNull());
-    HostApplication::install(&host.application());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "host/base/HostAppCenterDelegate.h"
 #include "host/base/HostAppContext.h"
 #include "host/base/HostApplication.h"
+#include "host/base/HostServiceScope.h"
 #include "host/js/HostExtensionApiMgr.h"
 #include "host/js/HostJsCallbackInvoker.h"
 #include "host/js/HostJsClassIds.h"
@@ -97,8 +98,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     Core core;
     Application host;
-    HostJsCore::install(&core);
-    HostApplication::install(&host);
+    const HostServiceScope<HostJsCore> coreScope{&core};
+    const HostServiceScope<HostApplication> applicationScope{&host};
 
     void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!module) {
@@ -131,7 +132,5 @@ int main(int argc, char** argv)
     dlclose(module);
     say("unloaded.converter",
         yesNo(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar)));
-    HostApplication::install(nullptr);
-    HostJsCore::install(nullptr);
     return 0;
 }

@@ -1,10 +1,10 @@
-#include "CoreFakes.h"
+#include "FakeProductInfo.h"
 
 #include "core/KClientInfo.h"
 
 #include <gtest/gtest.h>
 
-using corefakes::FakeProductInfo;
+using fakehost::FakeProductInfo;
 
 namespace {
 

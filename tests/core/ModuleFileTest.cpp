@@ -1,6 +1,6 @@
 // Runs with the module's folder as the install folder, as the module entry records it.
 
-#include "CoreFakes.h"
+#include "FakeUsageEvents.h"
 
 #include "core/InstallFolder.h"
 #include "core/UsageEvents.h"
@@ -36,7 +36,7 @@ TEST(ModuleVersion, IsReadOncePerProcess)
 
 TEST(ModuleVersion, GoesWithEveryEventAsDllVer)
 {
-    corefakes::RecordingUsageEvents service;
+    fakehost::FakeUsageEvents service;
     tessel::postUsageEvent("vas_popups_loaderro", "data1", QStringLiteral("cef_erro"));
     ASSERT_EQ(service.events.size(), 1u);
     EXPECT_EQ(service.events.front().parameters.value(QStringLiteral("dll_ver")),

@@ -1,11 +1,12 @@
-#include "CoreFakes.h"
+#include "FakeUsageEvents.h"
+#include "WithoutService.h"
 
 #include "core/InstallFolder.h"
 #include "core/UsageEvents.h"
 
 #include <gtest/gtest.h>
 
-using corefakes::RecordingUsageEvents;
+using fakehost::FakeUsageEvents;
 using Parameters = QHash<QString, QString>;
 
 namespace {
@@ -18,10 +19,10 @@ Parameters common()
 
 TEST(UsageEvents, APaneButtonClickCarriesExactlyTheCommonParameters)
 {
-    RecordingUsageEvents service;
+    FakeUsageEvents service;
     tessel::postUsageEvent("vas_taskpane_buttonclick");
     ASSERT_EQ(service.events.size(), 1u);
-    const corefakes::PostedEvent& event = service.events.front();
+    const fakehost::PostedEvent& event = service.events.front();
     EXPECT_EQ(event.name, QStringLiteral("vas_taskpane_buttonclick"));
     EXPECT_EQ(event.parameters, common());
     EXPECT_EQ(event.counter1, 0);
@@ -53,7 +54,7 @@ class UsageEventPairs : public ::testing::TestWithParam<PairsCase>
 TEST_P(UsageEventPairs, AddToOrReplaceTheCommonParameters)
 {
     const PairsCase& c = GetParam();
-    RecordingUsageEvents service;
+    FakeUsageEvents service;
     tessel::postUsageEvent("vas_taskpane_loaderro", c.key1, QString::fromUtf8(c.value1), c.key2,
                            QString::fromUtf8(c.value2), c.key3, QString::fromUtf8(c.value3));
     ASSERT_EQ(service.events.size(), 1u);
@@ -94,11 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsageEvents, WithoutTheServiceNothingIsPosted)
 {
-    RecordingUsageEvents service;
-    HostUsageEvents::install(nullptr);
-    tessel::postUsageEvent("vas_taskpane_buttonclick", "data1", QStringLiteral("x"));
-    tessel::sendUsageEvent(QStringLiteral("page_event"), common());
-    HostUsageEvents::install(&service);
+    FakeUsageEvents service;
+    {
+        const fakehost::WithoutService<HostUsageEvents> noService;
+        tessel::postUsageEvent("vas_taskpane_buttonclick", "data1", QStringLiteral("x"));
+        tessel::sendUsageEvent(QStringLiteral("page_event"), common());
+    }
     EXPECT_TRUE(service.events.empty());
 }
 

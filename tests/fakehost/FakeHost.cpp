@@ -1,5 +1,6 @@
 #include "FakeHost.h"
 
+#include "host/base/HostServiceScope.h"
 #include "jsapi/ExtensionFactory.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 
 namespace fakehost {
 
@@ -68,6 +70,9 @@ HRESULT FakeInvoker::invoke(const HostJsCallContext* context, const HostJsValue*
     if (!arguments.empty())
         call.jsonText = arguments.front().text();
     call.flags = flags;
+    EXPECT_EQ(releasedContexts.count(call.context), 0u)
+        << "a page function was called in the released context " << call.context.first << ","
+        << call.context.second;
     calls.push_back(call);
     if (onCall)
         onCall(calls.back());
@@ -163,6 +168,7 @@ FakePage::FakePage(FakeHost& host, HostJsCallContext context)
     : m_host(host)
     , m_context(context)
 {
+    m_host.invoker().releasedContexts.erase(context);
     tessel::extensionFactory(&adoptSlot, nullptr);
     m_extension = adoptSlot;
     if (m_extension)
@@ -171,8 +177,10 @@ FakePage::FakePage(FakeHost& host, HostJsCallContext context)
 
 FakePage::~FakePage()
 {
-    if (reportsRelease)
+    if (reportsRelease) {
         HostJsCore::notifyContextReleased(m_context);
+        m_host.invoker().releasedContexts.insert(m_context);
+    }
     if (m_extension)
         m_extension->Release();
 }
@@ -223,16 +231,29 @@ int topLevelWidgetCount()
 }
 } // namespace
 
-FakeHost::FakeHost()
-    : m_liveFunctionsAtStart(FakeJsFunction::liveCount())
-    , m_topLevelWidgetsAtStart(topLevelWidgetCount())
+// Installed in member order and uninstalled in reverse: the runtime is there until the end.
+struct FakeHost::ServiceScopes
 {
-    HostRuntime::install(&m_runtime);
-    HostJsCore::install(&m_jsCore);
-    HostExtensionApiMgr::install(&m_extensionApiMgr);
-    HostDeprecatedExtensionMgr::install(&m_deprecatedMgr);
-    HostApplication::install(&m_application);
-}
+    explicit ServiceScopes(FakeHost& host)
+        : runtime(&host.m_runtime)
+        , jsCore(std::in_place, &host.m_jsCore)
+        , extensionApiMgr(&host.m_extensionApiMgr)
+        , deprecatedMgr(&host.m_deprecatedMgr)
+        , application(&host.m_application)
+    {}
+
+    HostServiceScope<HostRuntime> runtime;
+    std::optional<HostServiceScope<HostJsCore>> jsCore;
+    HostServiceScope<HostExtensionApiMgr> extensionApiMgr;
+    HostServiceScope<HostDeprecatedExtensionMgr> deprecatedMgr;
+    HostServiceScope<HostApplication> application;
+};
+
+FakeHost::FakeHost()
+    : m_scopes(std::make_unique<ServiceScopes>(*this))
+    , m_liveFunctionsAtStart(FakeJsFunction::liveCount())
+    , m_topLevelWidgetsAtStart(topLevelWidgetCount())
+{}
 
 FakeHost::~FakeHost()
 {
@@ -243,12 +264,7 @@ FakeHost::~FakeHost()
     // Groups go back to the runtime's allocator, so they are released while it is installed.
     releaseGroups(m_extensionApiMgr.registrations);
     releaseGroups(m_deprecatedMgr.registrations);
-    HostApplication::install(nullptr);
-    HostDeprecatedExtensionMgr::install(nullptr);
-    HostExtensionApiMgr::install(nullptr);
-    if (HostJsCore::instance() == &m_jsCore)
-        HostJsCore::install(nullptr);
-    HostRuntime::install(nullptr);
+    m_scopes.reset();
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FakeJsFunction::liveCount(), m_liveFunctionsAtStart)
@@ -271,7 +287,12 @@ std::unique_ptr<FakePage> FakeHost::openPage(HostJsCallContext context)
 
 void FakeHost::removeJsCore()
 {
-    HostJsCore::install(nullptr);
+    m_scopes->jsCore.reset();
+}
+
+void FakeHost::restoreJsCore()
+{
+    m_scopes->jsCore.emplace(&m_jsCore);
 }
 
 HostJsValue FakeHost::str(const QString& text)

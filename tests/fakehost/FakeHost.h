@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace fakehost {
@@ -50,12 +51,15 @@ struct RecordedCallback
     int flags = 0;
 };
 
+// Records every call-back; one into a page context the core reported released fails the test.
 class FakeInvoker final : public HostJsCallbackInvoker
 {
 public:
     HRESULT invoke(const HostJsCallContext* context, const HostJsValue* function,
                    const std::vector<HostJsValue>& arguments, int flags) override;
     std::vector<RecordedCallback> calls;
+    // Contexts of pages that went away and were not opened again.
+    std::set<HostJsCallContext> releasedContexts;
     // Runs inside every call-back, after it was recorded (re-entrancy tests).
     std::function<void(const RecordedCallback&)> onCall;
 };
@@ -233,8 +237,9 @@ public:
     FakeExtensionApiMgr& extensionApiMgr() { return m_extensionApiMgr; }
     FakeDeprecatedExtensionMgr& deprecatedExtensionMgr() { return m_deprecatedMgr; }
 
-    // Uninstalls the JS core (calls then meet "no JS core").
+    // Uninstalls the JS core (calls then meet "no JS core") until restoreJsCore().
     void removeJsCore();
+    void restoreJsCore();
 
     static HostJsValue str(const QString& text);
     static HostJsValue num(int value);
@@ -243,11 +248,14 @@ public:
     int nextFunctionId() { return m_nextFunctionId++; }
 
 private:
+    struct ServiceScopes;
+
     HostRuntime m_runtime;
     FakeJsCore m_jsCore;
     FakeExtensionApiMgr m_extensionApiMgr;
     FakeDeprecatedExtensionMgr m_deprecatedMgr;
     FakeApplication m_application;
+    std::unique_ptr<ServiceScopes> m_scopes;
     std::unique_ptr<FakePage> m_page;
     int m_nextFunctionId = 1;
     int m_liveFunctionsAtStart = 0;

@@ -37,16 +37,8 @@ Outcome outcomeOf(const QString& json)
 class FormulaChainTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_strings = platform::liveStringCount();
-        HostFormulaEngine::install(&engine);
-    }
-    void TearDown() override
-    {
-        HostFormulaEngine::install(nullptr);
-        EXPECT_EQ(platform::liveStringCount(), m_strings);
-    }
+    void SetUp() override { m_strings = platform::liveStringCount(); }
+    void TearDown() override { EXPECT_EQ(platform::liveStringCount(), m_strings); }
 
     Outcome calculate(const QString& formula = QStringLiteral("=x"))
     {
@@ -148,7 +140,7 @@ TEST_P(MissingLinkCases, FailWithoutCompiling)
 INSTANTIATE_TEST_SUITE_P(
     Chain, MissingLinkCases,
     ::testing::Values(
-        LinkCase{"NoEngine", [](FakeFormulaEngine&) { HostFormulaEngine::install(nullptr); }},
+        LinkCase{"NoEngine", [](FakeFormulaEngine& e) { e.uninstall(); }},
         LinkCase{"NoApplication", [](FakeFormulaEngine& e) { e.hasApplication = false; }},
         LinkCase{"NoWorkbook", [](FakeFormulaEngine& e) { e.hasWorkbook = false; }},
         LinkCase{"NoServices", [](FakeFormulaEngine& e) { e.hasServices = false; }},

@@ -1,9 +1,11 @@
 // calculateFormula on the libixion engine over a small workbook, as sx runs it.
 
 #include "IxionFormulaEngine.h"
+#include "WithoutService.h"
 #include "WorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,12 +64,10 @@ protected:
         ASSERT_TRUE(workbook.setNumber(1, 0, 0, 42));
         ASSERT_TRUE(workbook.setCurrentCell(20, 10));
         engine.setWorkbook(&workbook);
-        HostFormulaEngine::install(&engine);
     }
 
     void TearDown() override
     {
-        HostFormulaEngine::install(nullptr);
         EXPECT_EQ(engine.liveTokenCount(), 0u) << "result tokens left behind";
     }
 
@@ -84,6 +84,7 @@ protected:
 
     sx::WorkbookModel workbook;
     sx::IxionFormulaEngine engine;
+    HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };
 
 struct FormulaCase
@@ -373,7 +374,7 @@ TEST_F(FormulaEngineTest, WorkbookWithoutSheetsFails)
 
 TEST_F(FormulaEngineTest, NoEngineFails)
 {
-    HostFormulaEngine::install(nullptr);
+    fakehost::WithoutService<HostFormulaEngine> noEngine;
     EXPECT_FALSE(calculate(QStringLiteral("=1+1")).ok);
 }
 

@@ -68,7 +68,6 @@ TEST_F(FormulaPageTest, WithoutAWorkbookThePageGetsAFailedCalculation)
 TEST(FormulaPage, WrongArgumentCountsAreRefusedWithoutEvaluating)
 {
     formulatest::FakeFormulaEngine engine;
-    HostFormulaEngine::install(&engine);
     {
         FakeHost host;
         const std::vector<std::vector<HostJsValue>> wrong = {
@@ -80,7 +79,6 @@ TEST(FormulaPage, WrongArgumentCountsAreRefusedWithoutEvaluating)
             EXPECT_EQ(answer.value.type(), VT_EMPTY);
         }
     }
-    HostFormulaEngine::install(nullptr);
     EXPECT_TRUE(engine.calls.isEmpty()) << engine.calls.join(',').toStdString();
 }
 

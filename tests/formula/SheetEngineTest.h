@@ -4,6 +4,7 @@
 #include "WorkbookModel.h"
 
 #include "host/base/HostFormulaEngine.h"
+#include "host/base/HostServiceScope.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,11 @@ protected:
         ASSERT_TRUE(workbook.setNumber(0, 0, 1, 2));
         ASSERT_TRUE(workbook.setCurrentCell(9, 9));
         engine.setWorkbook(&workbook);
-        HostFormulaEngine::install(&engine);
     }
 
-    void TearDown() override
-    {
-        HostFormulaEngine::install(nullptr);
-        EXPECT_EQ(engine.liveTokenCount(), 0u);
-    }
+    void TearDown() override { EXPECT_EQ(engine.liveTokenCount(), 0u); }
 
     sx::WorkbookModel workbook;
     sx::IxionFormulaEngine engine;
+    HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };

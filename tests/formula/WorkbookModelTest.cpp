@@ -4,6 +4,7 @@
 #include "IxionFormulaEngine.h"
 
 #include "functions/FormulaFunctions.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,9 +23,8 @@ QString valueOf(sx::WorkbookModel& workbook, const QString& reference)
     workbook.setCurrentCell(sx::WorkbookModel::kRowCount - 1, sx::WorkbookModel::kColumnCount - 1);
     sx::IxionFormulaEngine engine;
     engine.setWorkbook(&workbook);
-    HostFormulaEngine::install(&engine);
+    const HostServiceScope<HostFormulaEngine> engineScope{&engine};
     const QString json = tessel::calculateFormula(QLatin1Char('=') + reference);
-    HostFormulaEngine::install(nullptr);
     return QJsonDocument::fromJson(json.toUtf8())
         .object()
         .value(QStringLiteral("calculateValue"))

@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HandlerTest, WithoutTheApplicationTheChainFailsAtItsFirstLink)
 {
-    HostApplication::install(nullptr);
-    call("isVip", {function()});
-    HostApplication::install(&application());
+    {
+        const fakehost::WithoutService<HostApplication> noApplication;
+        call("isVip", {function()});
+    }
     const QJsonObject envelope = deliveredObject(callbacks());
     EXPECT_EQ(envelope.value(QStringLiteral("error_msg")).toString(),
               QStringLiteral("zemra app or account sdk proxy are not working"));

@@ -1,3 +1,4 @@
+#include "FakeAppManager.h"
 #include "HandlerFakes.h"
 
 #include "functions/AppRunnerFunctions.h"
@@ -7,10 +8,10 @@
 #include <QMetaType>
 #include <QPointer>
 
+using fakehost::FakeAppManager;
+using fakehost::FakeAppRunner;
 using fakehost::FakeHost;
 using handlerfakes::FakeAppCenterDelegate;
-using handlerfakes::FakeAppManager;
-using handlerfakes::FakeAppRunner;
 using handlerfakes::HandlerTest;
 using handlerfakes::keysOf;
 using handlerfakes::parseObject;
@@ -62,9 +63,8 @@ TEST_F(AppRunner, GetAppStatusAsksTheAppManager)
     EXPECT_EQ(manager.lookups, 2);
     EXPECT_FALSE(status(QString()));
     EXPECT_EQ(manager.lookups, 2); // an empty id asks nothing
-    HostAppManager::install(nullptr);
+    const fakehost::WithoutService<HostAppManager> noManager;
     EXPECT_FALSE(status(QStringLiteral("calc")));
-    HostAppManager::install(&manager);
 }
 
 TEST_F(AppRunner, TheAppIdIsReadByTheLenientStringRule)
@@ -79,7 +79,7 @@ TEST_F(AppRunner, RunAppHandsAKnownAppWithItsContextToTheRunner)
 {
     EXPECT_TRUE(run(QStringLiteral("calc")));
     ASSERT_EQ(runner.runs.size(), 1u);
-    const handlerfakes::AppRun& request = runner.runs.front();
+    const fakehost::AppRun& request = runner.runs.front();
     EXPECT_EQ(request.appId, QStringLiteral("calc"));
     ASSERT_TRUE(request.context);
     EXPECT_EQ(request.context->mode(), 1);
@@ -100,9 +100,10 @@ TEST_F(AppRunner, RunAppRefusesWhatItCannotHandOver)
     EXPECT_FALSE(run(QString()));
     manager.runnerObject = nullptr;
     EXPECT_FALSE(run(QStringLiteral("calc")));
-    HostAppManager::install(nullptr);
-    EXPECT_FALSE(run(QStringLiteral("calc")));
-    HostAppManager::install(&manager);
+    {
+        const fakehost::WithoutService<HostAppManager> noManager;
+        EXPECT_FALSE(run(QStringLiteral("calc")));
+    }
     EXPECT_TRUE(runner.runs.empty());
 }
 

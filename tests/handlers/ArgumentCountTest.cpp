@@ -1,5 +1,6 @@
 // Every entry of this suite with a wrong number of arguments is refused and does no work.
 
+#include "DeclaredFunctions.h"
 #include "HandlerFakes.h"
 
 #include "handlers/KJSApiDataCollectHandler.h"
@@ -12,23 +13,30 @@
 #include <QApplication>
 #include <QFile>
 
+#include <algorithm>
+#include <string>
+
 using fakehost::FakeHost;
 using handlerfakes::HandlerTest;
 
 namespace {
 
-enum Kind
+using declared::B;
+using declared::I;
+using declared::S;
+
+// Checked in their own suites, with a formula engine, dialogs or panes set up.
+bool hasASuiteOfItsOwn(const declared::Function& function)
 {
-    S,
-    I,
-    B,
-    F
-};
+    static const std::vector<std::u16string> names = {
+        u"calculateFormula", u"showDialog", u"hideDialog", u"reshowDialog", u"showTaskPane"};
+    return std::find(names.begin(), names.end(), function.name) != names.end();
+}
 
 struct CountCase
 {
-    const char* name;
-    std::vector<Kind> arguments; // the arguments given
+    std::string name;
+    std::vector<VARTYPE> arguments; // the arguments given
 };
 
 void PrintTo(const CountCase& c, std::ostream* os)
@@ -36,18 +44,30 @@ void PrintTo(const CountCase& c, std::ostream* os)
     *os << c.name << " with " << c.arguments.size();
 }
 
+std::vector<CountCase> wrongCountCases()
+{
+    std::vector<CountCase> cases;
+    for (const declared::Function& function : declared::functions()) {
+        if (hasASuiteOfItsOwn(function))
+            continue;
+        for (std::size_t count : declared::wrongArgumentCounts(function))
+            cases.push_back({function.text(), declared::argumentTypes(function, count)});
+    }
+    return cases;
+}
+
 class WrongArgumentCount : public HandlerTest, public ::testing::WithParamInterface<CountCase>
 {
 protected:
-    std::vector<HostJsValue> valuesOf(const std::vector<Kind>& kinds)
+    std::vector<HostJsValue> valuesOf(const std::vector<VARTYPE>& types)
     {
         std::vector<HostJsValue> values;
-        for (Kind kind : kinds) {
-            if (kind == S)
+        for (VARTYPE type : types) {
+            if (type == S)
                 values.push_back(FakeHost::str(QStringLiteral("CT_app_x")));
-            else if (kind == I)
+            else if (type == I)
                 values.push_back(FakeHost::num(300));
-            else if (kind == B)
+            else if (type == B)
                 values.push_back(FakeHost::flag(true));
             else
                 values.push_back(function());
@@ -72,7 +92,7 @@ TEST_P(WrongArgumentCount, IsRefusedWithoutWork)
     accountSdk.current = &account;
     accountService.logined = true;
 
-    const auto answer = call(c.name, valuesOf(c.arguments));
+    const auto answer = call(c.name.c_str(), valuesOf(c.arguments));
 
     EXPECT_EQ(answer.status, HostJsCallRefused);
     EXPECT_EQ(answer.value.type(), VT_EMPTY);
@@ -91,30 +111,11 @@ TEST_P(WrongArgumentCount, IsRefusedWithoutWork)
     application().mainWindow = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllEntries, WrongArgumentCount,
-    ::testing::Values(CountCase{"getAppStatus", {}}, CountCase{"runApp", {}},
-                      CountCase{"runAppByCallChain", {}}, CountCase{"msgBox", {I, I, S, S}},
-                      CountCase{"msgBox", {I, I, S, S, S, S}}, CountCase{"msgBox", {}},
-                      CountCase{"readRegInt", {S, S}}, CountCase{"readRegInt", {S, S, I, I}},
-                      CountCase{"writeRegInt", {S, S}}, CountCase{"writeRegInt", {S, S, I, I}},
-                      CountCase{"writeRegInt", {}}, CountCase{"login", {S}},
-                      CountCase{"login", {S, B, B}}, CountCase{"login", {}}, CountCase{"isVip", {}},
-                      CountCase{"isVip", {F, F}}, CountCase{"getPurchaseSkuInfo", {}},
-                      CountCase{"getPurchaseSkuInfo", {F, F}}, CountCase{"buyVaroVip", {S, S}},
-                      CountCase{"buyVaroVip", {S, S, S, S}}, CountCase{"buyPlimVip", {S, S}},
-                      CountCase{"buyPlimVip", {S, S, S, S}}, CountCase{"getSystemInfo", {}},
-                      CountCase{"getSystemInfo", {F, F}}, CountCase{"onThemeChange", {}},
-                      CountCase{"onThemeChange", {F, F}}, CountCase{"openWebUrl", {}},
-                      CountCase{"openWebUrl", {S, S}}, CountCase{"dataCollect", {S}},
-                      CountCase{"dataCollect", {S, S, S}}, CountCase{"closeRibbon", {}},
-                      CountCase{"closeRibbon", {S, S}}, CountCase{"feedback", {}},
-                      CountCase{"feedback", {S, S}}, CountCase{"setAppName", {}},
-                      CountCase{"setAppName", {S, S}}));
+INSTANTIATE_TEST_SUITE_P(AllEntries, WrongArgumentCount, ::testing::ValuesIn(wrongCountCases()));
 
 struct IgnoredCase
 {
-    const char* name;
+    std::string name;
     int resultType;
 };
 
@@ -123,34 +124,54 @@ void PrintTo(const IgnoredCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// Entries without arguments, and those that read only their first.
+std::vector<IgnoredCase> extraArgumentCases()
+{
+    std::vector<IgnoredCase> cases;
+    for (const declared::Function& function : declared::functions()) {
+        if (!hasASuiteOfItsOwn(function) &&
+            (function.arguments.empty() || function.readsOnlyTheFirst))
+            cases.push_back({function.text(), function.result});
+    }
+    return cases;
+}
+
 class ExtraArguments : public HandlerTest, public ::testing::WithParamInterface<IgnoredCase>
 {};
 
 // Entries without arguments, and the app entries after their first, ignore what comes extra.
 TEST_P(ExtraArguments, AreIgnored)
 {
-    const auto answer = call(
-        GetParam().name, {FakeHost::str(QStringLiteral("a")), FakeHost::num(1), FakeHost::null()});
+    const auto answer = call(GetParam().name.c_str(), {FakeHost::str(QStringLiteral("a")),
+                                                       FakeHost::num(1), FakeHost::null()});
     EXPECT_EQ(answer.status, HostJsCallHandled);
     EXPECT_EQ(answer.value.type(), GetParam().resultType);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllEntries, ExtraArguments,
-    ::testing::Values(IgnoredCase{"getColor", VT_BSTR}, IgnoredCase{"getUserId", VT_BSTR},
-                      IgnoredCase{"isLogin", VT_BOOL}, IgnoredCase{"offThemeChange", VT_EMPTY},
-                      IgnoredCase{"getAppStatus", VT_BSTR}, IgnoredCase{"runApp", VT_BSTR},
-                      IgnoredCase{"runAppByCallChain", VT_BSTR}));
+INSTANTIATE_TEST_SUITE_P(AllEntries, ExtraArguments, ::testing::ValuesIn(extraArgumentCases()));
 
 struct NoCallbackCase
 {
-    const char* name;
+    std::string name;
     bool asksTheAccount;
 };
 
 void PrintTo(const NoCallbackCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// Every entry whose one argument is a page function.
+std::vector<NoCallbackCase> callbackCases()
+{
+    static const std::vector<std::u16string> askTheAccount = {u"isVip", u"getPurchaseSkuInfo"};
+    std::vector<NoCallbackCase> cases;
+    for (const declared::Function& function : declared::functions()) {
+        if (function.arguments == std::vector<VARTYPE>{declared::F})
+            cases.push_back({function.text(), std::find(askTheAccount.begin(), askTheAccount.end(),
+                                                        function.name) != askTheAccount.end()});
+    }
+    return cases;
 }
 
 class NullOrUndefinedCallback : public HandlerTest,
@@ -160,7 +181,7 @@ class NullOrUndefinedCallback : public HandlerTest,
 TEST_P(NullOrUndefinedCallback, DoesTheWorkAndCallsNothing)
 {
     for (const HostJsValue& callback : {FakeHost::null(), HostJsValue()}) {
-        const auto answer = call(GetParam().name, {callback});
+        const auto answer = call(GetParam().name.c_str(), {callback});
         EXPECT_EQ(answer.status, HostJsCallHandled);
     }
     EXPECT_TRUE(callbacks().empty());
@@ -169,9 +190,6 @@ TEST_P(NullOrUndefinedCallback, DoesTheWorkAndCallsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(CallbackEntries, NullOrUndefinedCallback,
-                         ::testing::Values(NoCallbackCase{"isVip", true},
-                                           NoCallbackCase{"getPurchaseSkuInfo", true},
-                                           NoCallbackCase{"getSystemInfo", false},
-                                           NoCallbackCase{"onThemeChange", false}));
+                         ::testing::ValuesIn(callbackCases()));
 
 } // namespace

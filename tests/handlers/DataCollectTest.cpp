@@ -35,7 +35,7 @@ protected:
         EXPECT_EQ(usageEvents.events.size(), 1u);
         if (usageEvents.events.empty())
             return {};
-        const corefakes::PostedEvent& event = usageEvents.events.front();
+        const fakehost::PostedEvent& event = usageEvents.events.front();
         EXPECT_EQ(event.name, eventName);
         EXPECT_EQ(event.counter1, 0);
         EXPECT_EQ(event.counter2, 0);
@@ -170,12 +170,13 @@ TEST_F(DataCollect, WithoutAPluginManagerThereIsNoPluginVersion)
 
 TEST_F(DataCollect, WithoutTheUsageEventServiceNothingIsPosted)
 {
-    HostUsageEvents::install(nullptr);
-    EXPECT_EQ(call("dataCollect",
-                   {FakeHost::str(QStringLiteral("e")), FakeHost::str(QStringLiteral("{}"))})
-                  .status,
-              HostJsCallHandled);
-    HostUsageEvents::install(&usageEvents);
+    {
+        const fakehost::WithoutService<HostUsageEvents> noUsageEvents;
+        EXPECT_EQ(call("dataCollect",
+                       {FakeHost::str(QStringLiteral("e")), FakeHost::str(QStringLiteral("{}"))})
+                      .status,
+                  HostJsCallHandled);
+    }
     EXPECT_TRUE(usageEvents.events.empty());
 }
 

@@ -1,5 +1,7 @@
 #include "HandlerFakes.h"
 
+#include "FakeProductInfo.h"
+
 #include "handlers/KJSApiDataCollectHandler.h"
 
 #include <QApplication>
@@ -20,7 +22,7 @@ class SuiteProductInfo : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_info = std::make_unique<corefakes::FakeProductInfo>();
+        m_info = std::make_unique<fakehost::FakeProductInfo>();
         m_info->version = QString::fromLatin1(kSuiteVersion);
         m_info->details.insert(HostProductInfo::ChannelDetail, QString::fromLatin1(kSuiteChannel));
         m_info->details.insert(HostProductInfo::DeviceKeyDetail, QString::fromLatin1(kDeviceKey));
@@ -28,7 +30,7 @@ public:
     void TearDown() override { m_info.reset(); }
 
 private:
-    std::unique_ptr<corefakes::FakeProductInfo> m_info;
+    std::unique_ptr<fakehost::FakeProductInfo> m_info;
 };
 
 const auto* const suiteProductInfo = ::testing::AddGlobalTestEnvironment(new SuiteProductInfo);
@@ -73,19 +75,6 @@ void FakeAccountService::buyMembership(const QString& query, bool flag, int numb
     purchases.push_back({query, flag, number});
 }
 
-bool FakeAppRunner::run(const QString& appId, const QSharedPointer<HostAppContext>& context,
-                        const QVariant& extra, int flags)
-{
-    runs.push_back({appId, context, extra, flags});
-    return true;
-}
-
-bool FakeAppManager::hasApp(const QString& appId) const
-{
-    ++lookups;
-    return apps.contains(appId);
-}
-
 QVariant FakeAppCenterDelegate::call(const QString& name, const QVariantMap& parameters)
 {
     calls.push_back({name, parameters});
@@ -107,17 +96,6 @@ UrlRecorder::~UrlRecorder()
 void UrlRecorder::open(const QUrl& url)
 {
     opened.push_back(url);
-}
-
-TemporaryRegistry::TemporaryRegistry()
-    : m_registry(m_folder.path())
-{
-    HostRegistry::install(&m_registry);
-}
-
-TemporaryRegistry::~TemporaryRegistry()
-{
-    HostRegistry::install(nullptr);
 }
 
 QJsonObject parseObject(const QString& text)

@@ -1,29 +1,25 @@
 #pragma once
 
-// Recording stand-ins for the host services the handlers and functions use, and the fixture
-// that installs them around the fake host.
+// Recording stand-ins for the application's parts the handlers and functions use, and the
+// fixture that installs them and the services around the fake host.
 
-#include "CoreFakes.h"
 #include "FakeHost.h"
+#include "FakeUsageEvents.h"
+#include "TemporaryRegistry.h"
+#include "WithoutService.h"
 
 #include "host/base/HostAccount.h"
 #include "host/base/HostAccountSdk.h"
 #include "host/base/HostAccountService.h"
 #include "host/base/HostAppCenterDelegate.h"
-#include "host/base/HostAppContext.h"
-#include "host/base/HostAppManager.h"
-#include "host/base/HostAppRunner.h"
 #include "host/base/HostPrivileges.h"
-#include "host/base/HostRegistry.h"
 #include "host/base/HostUserInfo.h"
 
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
-#include <QSharedPointer>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QUrl>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -80,35 +76,6 @@ public:
     std::vector<Purchase> purchases;
 };
 
-struct AppRun
-{
-    QString appId;
-    QSharedPointer<HostAppContext> context;
-    QVariant extra;
-    int flags;
-};
-
-class FakeAppRunner final : public HostAppRunner
-{
-public:
-    bool run(const QString& appId, const QSharedPointer<HostAppContext>& context,
-             const QVariant& extra, int flags) override;
-    std::vector<AppRun> runs;
-};
-
-// Installed for its lifetime.
-class FakeAppManager final : public HostAppManager
-{
-public:
-    FakeAppManager() { install(this); }
-    ~FakeAppManager() override { install(nullptr); }
-    bool hasApp(const QString& appId) const override;
-    HostAppRunner* appRunner() override { return runnerObject; }
-    QSet<QString> apps;
-    HostAppRunner* runnerObject = nullptr;
-    mutable int lookups = 0;
-};
-
 struct DelegateCall
 {
     QString name;
@@ -138,20 +105,6 @@ public slots:
     void open(const QUrl& url);
 };
 
-// A plug-in settings store in a temporary folder, installed for its lifetime.
-class TemporaryRegistry
-{
-public:
-    TemporaryRegistry();
-    ~TemporaryRegistry();
-    HostRegistry& registry() { return m_registry; }
-    QString folder() const { return m_folder.path(); }
-
-private:
-    QTemporaryDir m_folder;
-    HostRegistry m_registry;
-};
-
 // What the suite's product information answers for the whole test process.
 extern const char kSuiteVersion[];
 extern const char kSuiteChannel[];
@@ -178,8 +131,8 @@ protected:
     // Closes and deletes the add-in's top-level windows.
     static void closeWindows();
 
-    TemporaryRegistry settings;
-    corefakes::RecordingUsageEvents usageEvents;
+    fakehost::TemporaryRegistry settings;
+    fakehost::FakeUsageEvents usageEvents;
     UrlRecorder urls;
     FakeAccountSdk accountSdk;
     FakeAccountService accountService;

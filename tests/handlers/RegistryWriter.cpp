@@ -12,6 +12,7 @@
 #include "FakeHost.h"
 
 #include "host/base/HostRegistry.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -33,13 +34,11 @@ QString fromHex(const char* argument)
 int writeAsAPage(const QString& folder, const QString& group, const QString& key, int value)
 {
     fakehost::FakeHost host;
-    HostRegistry registry(folder);
-    HostRegistry::install(&registry);
+    HostInstalledService<HostRegistry> registry(folder);
     const auto answer =
         host.page().call(QStringLiteral("writeRegInt"),
                          {fakehost::FakeHost::str(group), fakehost::FakeHost::str(key),
                           fakehost::FakeHost::num(value)});
-    HostRegistry::install(nullptr);
     return answer.status;
 }
 

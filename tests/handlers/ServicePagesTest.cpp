@@ -1,3 +1,4 @@
+#include "FakeUrlCheck.h"
 #include "HandlerFakes.h"
 
 #include "handlers/ServicePages.h"
@@ -221,18 +222,12 @@ TEST_F(Feedback, WithNobodySignedInTheLastItemIsAnEmptyPlimid)
     EXPECT_EQ(queryItems(openedFeedbackPage(QStringLiteral("p"))).last().second, QString());
 }
 
-class RefuseEverything final : public HostUrlCheck
-{
-public:
-    bool mayOpen(const QUrl&) const override { return false; }
-};
-
 TEST_F(Feedback, APageTheUrlCheckRefusesIsNotOpened)
 {
-    RefuseEverything check;
-    HostUrlCheck::install(&check);
-    call("feedback", {FakeHost::str(QStringLiteral("p"))});
-    HostUrlCheck::install(nullptr);
+    {
+        const fakehost::FakeUrlCheck refuseEverything{false};
+        call("feedback", {FakeHost::str(QStringLiteral("p"))});
+    }
     EXPECT_TRUE(urls.opened.empty());
 }
 

@@ -1,6 +1,8 @@
+#include "FakeUrlCheck.h"
 #include "HandlerFakes.h"
 
 #include "functions/UtilityFunctions.h"
+#include "host/base/HostServiceScope.h"
 #include "host/browser/HostUrlCheck.h"
 #include "host/taskpane/HostMainWindow.h"
 #include "host/ui/HostMessageDialog.h"
@@ -298,9 +300,8 @@ TEST_F(Settings, AWrittenValueIsReadBackFromAFreshStore)
     EXPECT_EQ(read(QStringLiteral("a"), QStringLiteral("b"), 0), 5);
     EXPECT_EQ(storedKeys(), QStringList({QStringLiteral("tessel/a/b")}));
     HostRegistry another(settings.folder());
-    HostRegistry::install(&another);
+    const HostServiceScope<HostRegistry> anotherScope{&another};
     EXPECT_EQ(read(QStringLiteral("a"), QStringLiteral("b"), 0), 5);
-    HostRegistry::install(&settings.registry());
 }
 
 TEST_F(Settings, AnEmptyGroupStoresDirectlyUnderTessel)
@@ -319,10 +320,9 @@ TEST_F(Settings, NeverWrittenOrUnreadableValuesGiveTheDefaultOrZero)
         store->setValue(QStringLiteral("tessel/a/text"), QStringLiteral("not a number"));
     }
     EXPECT_EQ(read(QStringLiteral("a"), QStringLiteral("text"), 7), 0);
-    HostRegistry::install(nullptr);
+    const fakehost::WithoutService<HostRegistry> noRegistry;
     EXPECT_EQ(read(QStringLiteral("a"), QStringLiteral("text"), 3), 3);
     EXPECT_EQ(write(QStringLiteral("a"), QStringLiteral("b"), 1), HostJsCallHandled);
-    HostRegistry::install(&settings.registry());
 }
 
 TEST_F(Settings, AnEmptyKeyIsRefusedAndStoresNothing)
@@ -588,29 +588,18 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://[::1", false}, UrlCase{"//example.org/path", false},
                       UrlCase{"example.org", false}));
 
-class RefuseEverything final : public HostUrlCheck
-{
-public:
-    bool mayOpen(const QUrl&) const override { return false; }
-};
-
-class AllowEverything final : public HostUrlCheck
-{
-public:
-    bool mayOpen(const QUrl&) const override { return true; }
-};
-
 TEST_F(HandlerTest, AHostsUrlCheckCanNarrowButNotWidenWhatOpens)
 {
-    RefuseEverything narrow;
-    HostUrlCheck::install(&narrow);
-    call("openWebUrl", {FakeHost::str(QStringLiteral("https://example.org"))});
-    EXPECT_TRUE(urls.opened.empty());
-    AllowEverything wide;
-    HostUrlCheck::install(&wide);
-    call("openWebUrl", {FakeHost::str(QStringLiteral("file:///etc/passwd"))});
-    call("openWebUrl", {FakeHost::str(QStringLiteral("javascript:alert(1)"))});
-    HostUrlCheck::install(nullptr);
+    {
+        const fakehost::FakeUrlCheck narrow{false};
+        call("openWebUrl", {FakeHost::str(QStringLiteral("https://example.org"))});
+        EXPECT_TRUE(urls.opened.empty());
+    }
+    {
+        const fakehost::FakeUrlCheck wide{true};
+        call("openWebUrl", {FakeHost::str(QStringLiteral("file:///etc/passwd"))});
+        call("openWebUrl", {FakeHost::str(QStringLiteral("javascript:alert(1)"))});
+    }
     EXPECT_TRUE(urls.opened.empty());
 }
 

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(ServiceScopeTest, InstallsForItsLifetimeAndLeavesALaterInstallAlone)
 {
     HostUrlCheck outer;
     HostUrlCheck inner;
+    HostUrlCheck later;
     {
-        HostServiceScope<HostUrlCheck> outerScope{&outer};
+        std::optional<HostServiceScope<HostUrlCheck>> outerScope{std::in_place, &outer};
         EXPECT_EQ(HostUrlCheck::instance(), &outer);
         {
             HostServiceScope<HostUrlCheck> innerScope{&inner};
@@ -19,11 +22,12 @@ TEST(ServiceScopeTest, InstallsForItsLifetimeAndLeavesALaterInstallAlone)
         // The inner scope uninstalled its own service; the outer one is not put back.
         EXPECT_EQ(HostUrlCheck::instance(), nullptr);
 
-        HostUrlCheck::install(&inner);
+        HostServiceScope<HostUrlCheck> laterScope{&later};
+        outerScope.reset();
+        // The outer scope finds another service installed and leaves it.
+        EXPECT_EQ(HostUrlCheck::instance(), &later);
     }
-    // The outer scope finds another service installed and leaves it.
-    EXPECT_EQ(HostUrlCheck::instance(), &inner);
-    HostUrlCheck::install(nullptr);
+    EXPECT_EQ(HostUrlCheck::instance(), nullptr);
 }
 
 TEST(ServiceScopeTest, InstalledServiceOwnsItsImplementation)

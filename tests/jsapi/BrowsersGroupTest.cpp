@@ -1,4 +1,5 @@
 #include "FakeHost.h"
+#include "WithoutService.h"
 
 #include "jsapi/ExtensionFactory.h"
 #include "jsapi/KOpenPlatformJSApiMgr.h"
@@ -37,7 +38,8 @@ TEST(BrowsersGroup, RegistersWithTheDeprecatedManagerOnlyForDeprecatedNames)
         EXPECT_EQ(registration.name, kExtension);
         EXPECT_EQ(registration.factory, &tessel::extensionFactory);
         EXPECT_EQ(registration.group, group);
-        EXPECT_EQ(host.deprecatedExtensionMgr().registrations.size(), c.expectedDeprecatedRegistrations);
+        EXPECT_EQ(host.deprecatedExtensionMgr().registrations.size(),
+                  c.expectedDeprecatedRegistrations);
         group->Release();
     }
 }
@@ -73,7 +75,7 @@ TEST(BrowsersGroup, WithoutOutPointerOnlyTheManagersHoldIt)
 TEST(BrowsersGroup, WithoutRuntimeNoGroupIsMade)
 {
     FakeHost host;
-    HostRuntime::install(nullptr);
+    const fakehost::WithoutService<HostRuntime> noRuntime;
     HostBrowsersGroup* group = reinterpret_cast<HostBrowsersGroup*>(0x1);
     tessel::createBrowsersGroup(kExtension, &group);
     EXPECT_EQ(group, nullptr);

@@ -67,8 +67,10 @@ TEST(ExtensionObject, QueryInterfaceAnswersItsTwoInterfacesOnly)
     {
         const IID* iid;
         HRESULT expected;
-    } cases[] = {{&IID_IUnknown, S_OK}, {&IID_HostJsExtensionObject, S_OK},
-                 {&IID_HostBrowsersGroup, E_NOINTERFACE}, {&kOtherIid, E_NOINTERFACE}};
+    } cases[] = {{&IID_IUnknown, S_OK},
+                 {&IID_HostJsExtensionObject, S_OK},
+                 {&IID_HostBrowsersGroup, E_NOINTERFACE},
+                 {&kOtherIid, E_NOINTERFACE}};
     for (const Case& c : cases) {
         void* out = reinterpret_cast<void*>(0x1);
         const ULONG before = object->refCount();
@@ -105,7 +107,7 @@ TEST(ExtensionObject, ClassIdIsAllocatedOnceAndRetriedWithoutCore)
     KFinanceToolBoxJsApi* object = createExtension();
     host.removeJsCore();
     EXPECT_EQ(object->classId(), E_FAIL);
-    HostJsCore::install(&host.jsCore());
+    host.restoreJsCore();
     EXPECT_EQ(object->classId(), 7);
     EXPECT_EQ(object->classId(), 7);
     EXPECT_EQ(host.jsCore().classIdsImpl.allocations, 1);
@@ -123,7 +125,8 @@ TEST(ExtensionObject, FirstDefineBuildsTheTableLaterOnesReuseIt)
     EXPECT_EQ(second->functionCount(), 28u);
     EXPECT_EQ(table.size(), 28u);
     EXPECT_EQ(table.entries().data(), firstEntry) << "a later define must not compile again";
-    EXPECT_EQ(second->functionId(QStringLiteral("isVip")), first->functionId(QStringLiteral("isVip")));
+    EXPECT_EQ(second->functionId(QStringLiteral("isVip")),
+              first->functionId(QStringLiteral("isVip")));
 }
 
 TEST(ExtensionObject, FunctionFilterDecidesWhichTableIsDefined)
@@ -186,7 +189,7 @@ TEST(ExtensionObject, InvokeWithoutCoreFails)
     EXPECT_EQ(object->invoke(&context, id, &noArguments, &result, nullptr, nullptr), E_FAIL);
     EXPECT_EQ(object->getProperty(&context, id, nullptr, &result, nullptr), E_FAIL);
     EXPECT_EQ(object->setProperty(&context, id, &result, nullptr), E_FAIL);
-    HostJsCore::install(&host.jsCore());
+    host.restoreJsCore();
 }
 
 TEST(ExtensionObject, InvokeCallsTheEntryAndFinishesTheCall)

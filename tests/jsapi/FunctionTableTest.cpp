@@ -1,3 +1,4 @@
+#include "DeclaredFunctions.h"
 #include "FakeHost.h"
 
 #include "jsapi/JsCallback.h"
@@ -10,53 +11,15 @@ using fakehost::FakeHost;
 
 namespace {
 
-constexpr VARTYPE S = VT_BSTR, I = VT_INT, B = VT_BOOL, F = VT_UNKNOWN;
+using declared::B;
+using declared::F;
+using declared::I;
+using declared::S;
 
-struct DeclaredRow
-{
-    const char16_t* name;
-    int result;
-    std::vector<VARTYPE> arguments;
-};
-
-// The declared shape of every "Extension" function, in registration order.
-const std::vector<DeclaredRow> kDeclared = {
-    {u"test", S, {}},
-    {u"getColor", S, {}},
-    {u"calculateFormula", S, {S}},
-    {u"getAppStatus", S, {S}},
-    {u"runApp", S, {S}},
-    {u"runAppByCallChain", S, {S}},
-    {u"msgBox", 0, {I, I, S, S, S}},
-    {u"readRegInt", I, {S, S, I}},
-    {u"writeRegInt", 0, {S, S, I}},
-    {u"getUserId", S, {}},
-    {u"isLogin", B, {}},
-    {u"login", 0, {S, B}},
-    {u"isVip", 0, {F}},
-    {u"getPurchaseSkuInfo", 0, {F}},
-    {u"buyVaroVip", 0, {S, S, S}},
-    {u"buyPlimVip", 0, {S, S, S}},
-    {u"getSystemInfo", 0, {F}},
-    {u"onThemeChange", 0, {F}},
-    {u"offThemeChange", 0, {}},
-    {u"openWebUrl", 0, {S}},
-    {u"showDialog", B, {S, S, I, I, B}},
-    {u"hideDialog", 0, {}},
-    {u"reshowDialog", 0, {}},
-    {u"showTaskPane", B, {S, S}},
-    {u"dataCollect", 0, {S, S}},
-    {u"closeRibbon", B, {S}},
-    {u"feedback", 0, {S}},
-    {u"setAppName", 0, {S}},
-};
-
-std::vector<HostJsValue> argumentsOfTypes(FakeHost& host, const std::vector<VARTYPE>& types,
-                                          std::size_t count)
+std::vector<HostJsValue> argumentsOfTypes(FakeHost& host, const std::vector<VARTYPE>& types)
 {
     std::vector<HostJsValue> values;
-    for (std::size_t i = 0; i < count; ++i) {
-        const VARTYPE vt = i < types.size() ? types[i] : S;
+    for (VARTYPE vt : types) {
         if (vt == S)
             values.push_back(FakeHost::str(QStringLiteral("x")));
         else if (vt == I)
@@ -76,20 +39,21 @@ TEST(FunctionTable, RegistersTheTwentyEightFunctionsWithTheirDeclaredTypes)
     FakeHost host;
     host.page(); // the first define compiles the table
     const auto& entries = tessel::KFinanceToolBoxJsApi::functionTable().entries();
-    ASSERT_EQ(entries.size(), kDeclared.size());
-    for (std::size_t i = 0; i < kDeclared.size(); ++i) {
-        const DeclaredRow& declared = kDeclared[i];
+    const std::vector<declared::Function>& functions = declared::functions();
+    ASSERT_EQ(entries.size(), functions.size());
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        const declared::Function& function = functions[i];
         const HostJsFunctionEntry& entry = entries[i];
-        SCOPED_TRACE(QString::fromStdU16String(declared.name).toStdString());
-        EXPECT_EQ(entry.name, std::u16string(declared.name));
+        SCOPED_TRACE(function.text());
+        EXPECT_EQ(entry.name, std::u16string(function.name));
         EXPECT_EQ(entry.kind, HostJsFunctionKind);
-        EXPECT_EQ(entry.resultType, declared.result);
-        ASSERT_EQ(entry.argumentTypes.size(), declared.arguments.size());
-        for (std::size_t a = 0; a < declared.arguments.size(); ++a) {
+        EXPECT_EQ(entry.resultType, function.result);
+        ASSERT_EQ(entry.argumentTypes.size(), function.arguments.size());
+        for (std::size_t a = 0; a < function.arguments.size(); ++a) {
             const VARIANT& descriptor = entry.argumentTypes[a];
-            EXPECT_EQ(descriptor.vt, declared.arguments[a]);
+            EXPECT_EQ(descriptor.vt, function.arguments[a]);
             EXPECT_EQ(descriptor.wReserved1, 0);
-            EXPECT_EQ(descriptor.wReserved2, declared.arguments[a] == F ? 2 : 0);
+            EXPECT_EQ(descriptor.wReserved2, function.arguments[a] == F ? 2 : 0);
             EXPECT_EQ(descriptor.wReserved3, 0);
             EXPECT_EQ(descriptor.llVal, 0);
         }
@@ -99,24 +63,12 @@ TEST(FunctionTable, RegistersTheTwentyEightFunctionsWithTheirDeclaredTypes)
 TEST(FunctionTable, WrongArgumentCountsAreRefusedWithoutTouchingTheResult)
 {
     FakeHost host;
-    for (const DeclaredRow& declared : kDeclared) {
-        const QString name = QString::fromStdU16String(declared.name);
-        SCOPED_TRACE(name.toStdString());
-        const std::size_t expected = declared.arguments.size();
-        if (expected == 0)
-            continue; // functions without arguments ignore the list
-        const bool atLeastOne = name == QLatin1String("getAppStatus") ||
-                                name == QLatin1String("runApp") ||
-                                name == QLatin1String("runAppByCallChain");
-        std::vector<std::size_t> wrongCounts{0};
-        if (!atLeastOne) {
-            wrongCounts.push_back(expected - 1);
-            wrongCounts.push_back(expected + 1);
-        }
-        for (std::size_t count : wrongCounts) {
-            if (count == expected)
-                continue;
-            const auto answer = host.page().call(name, argumentsOfTypes(host, declared.arguments, count));
+    for (const declared::Function& function : declared::functions()) {
+        SCOPED_TRACE(function.text());
+        for (std::size_t count : declared::wrongArgumentCounts(function)) {
+            const auto answer =
+                host.page().call(QString::fromStdU16String(function.name),
+                                 argumentsOfTypes(host, declared::argumentTypes(function, count)));
             EXPECT_EQ(answer.status, HostJsCallRefused) << count << " arguments";
             EXPECT_EQ(answer.value.type(), VT_EMPTY);
         }
@@ -127,7 +79,8 @@ TEST(FunctionTable, WrongArgumentCountsAreRefusedWithoutTouchingTheResult)
 TEST(FunctionTable, FunctionsWithoutArgumentsIgnoreExtraArguments)
 {
     FakeHost host;
-    const auto answer = host.page().call(QStringLiteral("test"), {FakeHost::num(1), FakeHost::str({})});
+    const auto answer =
+        host.page().call(QStringLiteral("test"), {FakeHost::num(1), FakeHost::str({})});
     EXPECT_EQ(answer.status, HostJsCallHandled);
     EXPECT_EQ(answer.text(), QStringLiteral("OK"));
 }
@@ -139,8 +92,10 @@ TEST(FunctionTable, ResultsAreWrittenInTheirDeclaredForm)
     EXPECT_EQ(text.value.type(), VT_BSTR);
     EXPECT_EQ(SysStringLen(text.value.variant().bstrVal), 2u);
 
-    const auto integer = host.page().call(QStringLiteral("readRegInt"),
-        {FakeHost::str(QStringLiteral("g")), FakeHost::str(QStringLiteral("never-written")), FakeHost::num(7)});
+    const auto integer =
+        host.page().call(QStringLiteral("readRegInt"),
+                         {FakeHost::str(QStringLiteral("g")),
+                          FakeHost::str(QStringLiteral("never-written")), FakeHost::num(7)});
     EXPECT_EQ(integer.status, HostJsCallHandled);
     EXPECT_EQ(integer.value.type(), VT_I4);
 }
@@ -149,7 +104,8 @@ TEST(PageCallback, NullAndEmptyFunctionsAreNotCalled)
 {
     FakeHost host;
     const QString json = QStringLiteral("{\"code\":0}");
-    EXPECT_FALSE(tessel::callPageFunction(tessel::KJSCallbackRef({1, 100}, FakeHost::null()), json));
+    EXPECT_FALSE(
+        tessel::callPageFunction(tessel::KJSCallbackRef({1, 100}, FakeHost::null()), json));
     EXPECT_FALSE(tessel::callPageFunction(tessel::KJSCallbackRef({1, 100}, HostJsValue()), json));
     EXPECT_FALSE(tessel::callPageFunction(tessel::KJSCallbackRef(), json));
     EXPECT_TRUE(host.invoker().calls.empty());
@@ -174,7 +130,7 @@ TEST(PageCallback, WithoutJsCoreNothingIsCalled)
     const tessel::KJSCallbackRef callback({3, 42}, host.page().function());
     host.removeJsCore();
     EXPECT_FALSE(tessel::callPageFunction(callback, QStringLiteral("{}")));
-    HostJsCore::install(&host.jsCore());
+    host.restoreJsCore();
     EXPECT_TRUE(host.invoker().calls.empty());
 }
 
@@ -193,4 +149,18 @@ TEST(PageCallback, HoldersKeepThePageFunctionAliveUntilReset)
         copy.reset();
         EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before);
     }
+}
+
+TEST(PageCallback, ASpentCallbackHoldsNothingAndResetMakesItFreshAgain)
+{
+    const int before = fakehost::FakeJsFunction::liveCount();
+    FakeHost host;
+    tessel::KJSCallbackRef callback({1, 1}, host.page().function());
+    EXPECT_FALSE(callback.isSpent());
+    callback.spend();
+    EXPECT_TRUE(callback.isSpent());
+    EXPECT_FALSE(callback.isCallable());
+    EXPECT_EQ(fakehost::FakeJsFunction::liveCount(), before);
+    callback.reset();
+    EXPECT_FALSE(callback.isSpent());
 }

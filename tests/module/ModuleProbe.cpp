@@ -5,6 +5,7 @@
 
 #include "host/base/HostApplication.h"
 #include "host/base/HostRuntime.h"
+#include "host/base/HostServiceScope.h"
 #include "host/base/HostTranslators.h"
 #include "host/base/TesselModule.h"
 #include "host/ui/HostDrawHelper.h"
@@ -93,8 +94,8 @@ int main(int argc, char** argv)
 
     RecordingRuntime runtime;
     ProbeApplication host;
-    HostRuntime::install(&runtime);
-    HostApplication::install(&host);
+    const HostServiceScope<HostRuntime> runtimeScope{&runtime};
+    const HostServiceScope<HostApplication> applicationScope{&host};
 
     void* module = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
     if (!module) {
@@ -126,8 +127,5 @@ int main(int argc, char** argv)
     }
     dlclose(module);
     reportState(QStringLiteral("unloaded"));
-
-    HostApplication::install(nullptr);
-    HostRuntime::install(nullptr);
     return 0;
 }

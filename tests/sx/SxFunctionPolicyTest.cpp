@@ -8,6 +8,7 @@
 #include "jsapi/ExtensionFactory.h"
 
 #include "host/base/HostRuntime.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QJsonDocument>
 
@@ -88,8 +89,7 @@ TEST(SxFunctionPolicy, MalformedPoliciesAreRefusedWithAReason)
 
 TEST(SxFunctionPolicy, APageSeesAndCallsOnlyWhatItsOriginIsGiven)
 {
-    HostRuntime runtime;
-    HostRuntime::install(&runtime);
+    HostInstalledService<HostRuntime> runtime;
     {
         SxJsCore core;
         core.setFunctionPolicy(policyFrom(kPolicy));
@@ -120,7 +120,6 @@ TEST(SxFunctionPolicy, APageSeesAndCallsOnlyWhatItsOriginIsGiven)
         context->close();
         core.uninstall();
     }
-    HostRuntime::install(nullptr);
 }
 
 } // namespace

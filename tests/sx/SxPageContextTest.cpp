@@ -8,6 +8,7 @@
 
 #include "host/base/HostApplication.h"
 #include "host/base/HostRuntime.h"
+#include "host/base/HostServiceScope.h"
 #include "host/ui/HostSkin.h"
 
 #include <QJsonArray>
@@ -32,8 +33,6 @@ class PageContextTest : public testing::Test
 protected:
     PageContextTest()
     {
-        HostRuntime::install(&runtime);
-        HostApplication::install(&application);
         core.install();
         context = core.createContext(1, nullptr, QUrl(), QStringLiteral("__sxDeliver"),
                                      [this](const QString& script) { scripts << script; });
@@ -44,8 +43,6 @@ protected:
     {
         context.reset();
         core.uninstall();
-        HostApplication::install(nullptr);
-        HostRuntime::install(nullptr);
     }
 
     // The function's number from the context's description of itself.
@@ -65,7 +62,9 @@ protected:
     }
 
     HostRuntime runtime;
+    HostServiceScope<HostRuntime> runtimeScope{&runtime};
     SkinApplication application;
+    HostServiceScope<HostApplication> applicationScope{&application};
     SxJsCore core;
     std::shared_ptr<SxPageContext> context;
     QStringList scripts;

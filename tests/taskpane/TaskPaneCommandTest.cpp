@@ -2,7 +2,7 @@
 // and its announcement on destruction.
 
 #include "FakeHost.h"
-#include "RecordingUsageEvents.h"
+#include "FakeUsageEvents.h"
 #include "WidgetLeakCheck.h"
 
 #include "taskpane/KTaskPaneCommand.h"
@@ -80,7 +80,7 @@ protected:
     KTaskPaneCommand* makeCommand() { return new KTaskPaneCommand(window.get(), window.get()); }
 
     FakeHost host;
-    RecordingUsageEvents usageEvents;
+    fakehost::FakeUsageEvents usageEvents;
     HostSkin skin;
     std::unique_ptr<HostMainWindow> window;
     QPointer<HostTaskPaneContainer> container;

@@ -3,7 +3,7 @@
 // missing.
 
 #include "FakeHost.h"
-#include "RecordingUsageEvents.h"
+#include "FakeUsageEvents.h"
 #include "ScriptedBrowserBackend.h"
 #include "WidgetLeakCheck.h"
 
@@ -104,7 +104,7 @@ protected:
     int loadCount() const { return int(backend.loadLog().size()); }
 
     FakeHost host;
-    RecordingUsageEvents usageEvents;
+    fakehost::FakeUsageEvents usageEvents;
     ScriptedBrowserBackend backend;
     std::vector<std::unique_ptr<HostMainWindow>> windows;
 };

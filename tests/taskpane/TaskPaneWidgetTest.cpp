@@ -2,7 +2,7 @@
 // its flags, the usage events it posts and the loads it asks the browser for.
 
 #include "FakeHost.h"
-#include "RecordingUsageEvents.h"
+#include "FakeUsageEvents.h"
 #include "ScriptedBrowserBackend.h"
 #include "WidgetLeakCheck.h"
 
@@ -77,20 +77,65 @@ const char* pageName(Page page)
     return "?";
 }
 
+// How the pane ends after the steps: every load the browsers were asked for in order and how many
+// browsers those went to (loadsIn, loadsNothing), the "data1" of each "vas_taskpane_loaderro" it
+// posted, and its flags: load failed, crash count, render terminated, crash error page shown,
+// reload pending, loading page spinning. Unnamed flags are off.
+struct Ends
+{
+    bool loadFailed = false;
+    bool crashErrorShown = false;
+    int crashCount = 0;
+    bool renderTerminated = false;
+    std::vector<const char*> events;
+    std::vector<QString> loads;
+    int loadingBrowsers = 0;
+    bool reloadPending = false;
+    bool spinning = false;
+
+    Ends& posts(std::vector<const char*> data1)
+    {
+        events = std::move(data1);
+        return *this;
+    }
+    Ends& crashes(int count)
+    {
+        crashCount = count;
+        return *this;
+    }
+    Ends& failed() { return set(&Ends::loadFailed); }
+    Ends& crashPage() { return set(&Ends::crashErrorShown); }
+    Ends& terminated() { return set(&Ends::renderTerminated); }
+    Ends& pending() { return set(&Ends::reloadPending); }
+    Ends& spins() { return set(&Ends::spinning); }
+
+private:
+    Ends& set(bool Ends::*flag)
+    {
+        this->*flag = true;
+        return *this;
+    }
+};
+
+Ends loadsIn(int browsers, std::vector<QString> urls)
+{
+    Ends ends;
+    ends.loadingBrowsers = browsers;
+    ends.loads = std::move(urls);
+    return ends;
+}
+
+Ends loadsNothing()
+{
+    return Ends();
+}
+
 struct StateCase
 {
     const char* name;
     std::vector<Step> steps;
     std::vector<Page> pages; // the page in front after each step
-    bool loadFailed;
-    bool crashErrorShown;
-    int crashCount;
-    bool renderTerminated;
-    std::vector<const char*> events; // "data1" of each "vas_taskpane_loaderro"
-    std::vector<QString> loads;      // every load the browsers were asked for, in order
-    int loadingBrowsers;             // how many browsers those loads went to
-    bool reloadPending;
-    bool spinning;
+    Ends ends;
 };
 
 void PrintTo(const StateCase& c, std::ostream* out)
@@ -241,7 +286,7 @@ protected:
     std::vector<QString> data1Values(const char* eventName) const
     {
         std::vector<QString> values;
-        for (const RecordedUsageEvent& event : usageEvents.events) {
+        for (const fakehost::PostedEvent& event : usageEvents.events) {
             EXPECT_EQ(event.name, QString::fromLatin1(eventName));
             EXPECT_EQ(event.parameters.size(), 3);
             values.push_back(event.parameters.value(QStringLiteral("data1")));
@@ -266,7 +311,7 @@ protected:
     }
 
     FakeHost host;
-    RecordingUsageEvents usageEvents;
+    fakehost::FakeUsageEvents usageEvents;
     ScriptedBrowserBackend backend;
     std::unique_ptr<KTaskPaneWidget> pane;
     int lastReportingViewId = -1;
@@ -279,312 +324,36 @@ class TaskPaneWidgetStates : public TaskPaneWidgetFixture,
 using S = Step;
 using P = Page;
 
-// Columns: steps; page in front after each step; loadFailed, crashErrorShown, crash count,
-// renderTerminated; "data1" of the events; loads; browsers loaded in; reload pending, spinning.
+// Each row on one line: the steps, the page in front after each step, and how the pane ends.
+// clang-format off
 const StateCase kStateCases[] = {
-    {"LoadsNormally",
-     {S::SetUrl, S::Finish},
-     {P::Loading, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"ShowsTheLoadingPageUntilTheLoadFinishes",
-     {S::SetUrl},
-     {P::Loading},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {kUrl},
-     1,
-     false,
-     true},
-    {"LocalFileNeverShowsTheLoadingPage",
-     {S::SetFileUrl},
-     {P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {},
-     0,
-     false,
-     false},
-    {"LoadErrorShowsTheFailurePage",
-     {S::SetUrl, S::Finish, S::Error},
-     {P::Loading, P::Browser, P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"LoadFinishedAfterAnErrorKeepsTheFailurePage",
-     {S::SetUrl, S::Finish, S::Error, S::Finish},
-     {P::Loading, P::Browser, P::Error, P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"FirstCrashShowsLoadingAndWaitsForTheReload",
-     {S::SetUrl, S::Finish, S::Crash},
-     {P::Loading, P::Browser, P::Loading},
-     false,
-     false,
-     1,
-     true,
-     {"cef_erro"},
-     {kUrl},
-     1,
-     true,
-     true},
-    {"FirstCrashLoadsAgainInANewBrowser",
-     {S::SetUrl, S::Finish, S::Crash, S::FireTimer},
-     {P::Loading, P::Browser, P::Loading, P::Loading},
-     false,
-     false,
-     1,
-     true,
-     {"cef_erro"},
-     {kUrl, kUrl},
-     2,
-     false,
-     true},
-    {"ReloadedPageComesToTheFrontWhenItFinishes",
-     {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Flush},
-     {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Browser},
-     false,
-     false,
-     1,
-     false,
-     {"cef_erro"},
-     {kUrl, kUrl},
-     2,
-     false,
-     false},
-    {"SecondCrashShowsTheFailurePageAtOnce",
-     {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Crash},
-     {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Error},
-     false,
-     true,
-     2,
-     true,
-     {"cef_erro", "cef_erro"},
-     {kUrl, kUrl},
-     2,
-     false,
-     false},
-    {"SecondCrashAfterANewUrlShowsTheFailurePage",
-     {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::SetOtherUrl, S::Finish, S::Crash},
-     {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Loading, P::Browser, P::Error},
-     false,
-     true,
-     2,
-     true,
-     {"cef_erro", "cef_erro"},
-     {kUrl, kUrl, kOtherUrl},
-     2,
-     false,
-     false},
-    {"RetryShowsLoadingAndWaitsForTheReload",
-     {S::SetUrl, S::Finish, S::Error, S::Retry},
-     {P::Loading, P::Browser, P::Error, P::Loading},
-     false,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl},
-     1,
-     true,
-     true},
-    {"RetryLoadsTheSameUrlAfterTheDelay",
-     {S::SetUrl, S::Finish, S::Error, S::Retry, S::FireTimer, S::Finish},
-     {P::Loading, P::Browser, P::Error, P::Loading, P::Loading, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl, kUrl},
-     1,
-     false,
-     false},
-    {"RetryAfterTheSecondCrashLoadsInANewBrowser",
-     {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Crash, S::Retry, S::FireTimer,
-      S::Finish, S::Flush},
-     {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Error, P::Loading, P::Loading,
-      P::Browser, P::Browser},
-     false,
-     false,
-     2,
-     false,
-     {"cef_erro", "cef_erro"},
-     {kUrl, kUrl, kUrl},
-     3,
-     false,
-     false},
-    {"BrowserCloseShowsTheFailurePage",
-     {S::SetUrl, S::Finish, S::Close, S::Flush},
-     {P::Loading, P::Browser, P::Error, P::Error},
-     true,
-     false,
-     0,
-     false,
-     {},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"BrowserCloseRightAfterACrashIsIgnored",
-     {S::SetUrl, S::Finish, S::Crash, S::CloseOld},
-     {P::Loading, P::Browser, P::Loading, P::Loading},
-     false,
-     false,
-     1,
-     true,
-     {"cef_erro"},
-     {kUrl},
-     1,
-     true,
-     true},
-    {"CrashWhileTheReloadIsPendingIsIgnored",
-     {S::SetUrl, S::Finish, S::Crash, S::CrashOld, S::FireTimer, S::Finish, S::Flush},
-     {P::Loading, P::Browser, P::Loading, P::Loading, P::Loading, P::Browser, P::Browser},
-     false,
-     false,
-     1,
-     false,
-     {"cef_erro"},
-     {kUrl, kUrl},
-     2,
-     false,
-     false},
-    {"NotificationsOfOtherBrowsersAreIgnored",
-     {S::SetUrl, S::Finish, S::ForeignError, S::ForeignCrash, S::ForeignClose, S::ForeignFinish},
-     {P::Loading, P::Browser, P::Browser, P::Browser, P::Browser, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"FailuresBeforeTheFirstFinishAreNotForwarded",
-     {S::SetUrl, S::Error, S::Crash, S::Close},
-     {P::Loading, P::Loading, P::Loading, P::Loading},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {kUrl},
-     1,
-     false,
-     true},
-    {"ANewUrlRecoversFromTheFailurePage",
-     {S::SetUrl, S::Finish, S::Error, S::SetOtherUrl, S::Finish},
-     {P::Loading, P::Browser, P::Error, P::Loading, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl, kOtherUrl},
-     1,
-     false,
-     false},
-    {"AnEmptyUrlEndsOnTheFailurePageAtOnce",
-     {S::SetEmptyUrl},
-     {P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {},
-     0,
-     false,
-     false},
-    {"ABlankUrlEndsOnTheFailurePageAtOnce",
-     {S::SetBlankUrl},
-     {P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {},
-     0,
-     false,
-     false},
-    {"RetryOfAnEmptyUrlFailsAgainAfterTheDelay",
-     {S::SetEmptyUrl, S::Retry, S::FireTimer, S::Flush},
-     {P::Error, P::Loading, P::Error, P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro", "load_erro"},
-     {},
-     0,
-     false,
-     false},
-    {"AnEmptyUrlAfterAPageEndsOnTheFailurePage",
-     {S::SetUrl, S::Finish, S::SetEmptyUrl, S::Flush},
-     {P::Loading, P::Browser, P::Error, P::Error},
-     true,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"ANewUrlAfterAnEmptyOneLoads",
-     {S::SetEmptyUrl, S::SetUrl, S::Finish},
-     {P::Error, P::Loading, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {"load_erro"},
-     {kUrl},
-     1,
-     false,
-     false},
-    {"ANewUrlAfterACloseLoadsInANewBrowser",
-     {S::SetUrl, S::Finish, S::Close, S::Flush, S::SetOtherUrl, S::Finish},
-     {P::Loading, P::Browser, P::Error, P::Error, P::Loading, P::Browser},
-     false,
-     false,
-     0,
-     false,
-     {},
-     {kUrl, kOtherUrl},
-     2,
-     false,
-     false},
+    {"LoadsNormally", {S::SetUrl, S::Finish}, {P::Loading, P::Browser}, loadsIn(1, {kUrl})},
+    {"ShowsTheLoadingPageUntilTheLoadFinishes", {S::SetUrl}, {P::Loading}, loadsIn(1, {kUrl}).spins()},
+    {"LocalFileNeverShowsTheLoadingPage", {S::SetFileUrl}, {P::Browser}, loadsNothing()},
+    {"LoadErrorShowsTheFailurePage", {S::SetUrl, S::Finish, S::Error}, {P::Loading, P::Browser, P::Error}, loadsIn(1, {kUrl}).posts({"load_erro"}).failed()},
+    {"LoadFinishedAfterAnErrorKeepsTheFailurePage", {S::SetUrl, S::Finish, S::Error, S::Finish}, {P::Loading, P::Browser, P::Error, P::Error}, loadsIn(1, {kUrl}).posts({"load_erro"}).failed()},
+    {"FirstCrashShowsLoadingAndWaitsForTheReload", {S::SetUrl, S::Finish, S::Crash}, {P::Loading, P::Browser, P::Loading}, loadsIn(1, {kUrl}).posts({"cef_erro"}).crashes(1).terminated().pending().spins()},
+    {"FirstCrashLoadsAgainInANewBrowser", {S::SetUrl, S::Finish, S::Crash, S::FireTimer}, {P::Loading, P::Browser, P::Loading, P::Loading}, loadsIn(2, {kUrl, kUrl}).posts({"cef_erro"}).crashes(1).terminated().spins()},
+    {"ReloadedPageComesToTheFrontWhenItFinishes", {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Flush}, {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Browser}, loadsIn(2, {kUrl, kUrl}).posts({"cef_erro"}).crashes(1)},
+    {"SecondCrashShowsTheFailurePageAtOnce", {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Crash}, {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Error}, loadsIn(2, {kUrl, kUrl}).posts({"cef_erro", "cef_erro"}).crashes(2).terminated().crashPage()},
+    {"SecondCrashAfterANewUrlShowsTheFailurePage", {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::SetOtherUrl, S::Finish, S::Crash}, {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Loading, P::Browser, P::Error}, loadsIn(2, {kUrl, kUrl, kOtherUrl}).posts({"cef_erro", "cef_erro"}).crashes(2).terminated().crashPage()},
+    {"RetryShowsLoadingAndWaitsForTheReload", {S::SetUrl, S::Finish, S::Error, S::Retry}, {P::Loading, P::Browser, P::Error, P::Loading}, loadsIn(1, {kUrl}).posts({"load_erro"}).pending().spins()},
+    {"RetryLoadsTheSameUrlAfterTheDelay", {S::SetUrl, S::Finish, S::Error, S::Retry, S::FireTimer, S::Finish}, {P::Loading, P::Browser, P::Error, P::Loading, P::Loading, P::Browser}, loadsIn(1, {kUrl, kUrl}).posts({"load_erro"})},
+    {"RetryAfterTheSecondCrashLoadsInANewBrowser", {S::SetUrl, S::Finish, S::Crash, S::FireTimer, S::Finish, S::Crash, S::Retry, S::FireTimer, S::Finish, S::Flush}, {P::Loading, P::Browser, P::Loading, P::Loading, P::Browser, P::Error, P::Loading, P::Loading, P::Browser, P::Browser}, loadsIn(3, {kUrl, kUrl, kUrl}).posts({"cef_erro", "cef_erro"}).crashes(2)},
+    {"BrowserCloseShowsTheFailurePage", {S::SetUrl, S::Finish, S::Close, S::Flush}, {P::Loading, P::Browser, P::Error, P::Error}, loadsIn(1, {kUrl}).failed()},
+    {"BrowserCloseRightAfterACrashIsIgnored", {S::SetUrl, S::Finish, S::Crash, S::CloseOld}, {P::Loading, P::Browser, P::Loading, P::Loading}, loadsIn(1, {kUrl}).posts({"cef_erro"}).crashes(1).terminated().pending().spins()},
+    {"CrashWhileTheReloadIsPendingIsIgnored", {S::SetUrl, S::Finish, S::Crash, S::CrashOld, S::FireTimer, S::Finish, S::Flush}, {P::Loading, P::Browser, P::Loading, P::Loading, P::Loading, P::Browser, P::Browser}, loadsIn(2, {kUrl, kUrl}).posts({"cef_erro"}).crashes(1)},
+    {"NotificationsOfOtherBrowsersAreIgnored", {S::SetUrl, S::Finish, S::ForeignError, S::ForeignCrash, S::ForeignClose, S::ForeignFinish}, {P::Loading, P::Browser, P::Browser, P::Browser, P::Browser, P::Browser}, loadsIn(1, {kUrl})},
+    {"FailuresBeforeTheFirstFinishAreNotForwarded", {S::SetUrl, S::Error, S::Crash, S::Close}, {P::Loading, P::Loading, P::Loading, P::Loading}, loadsIn(1, {kUrl}).spins()},
+    {"ANewUrlRecoversFromTheFailurePage", {S::SetUrl, S::Finish, S::Error, S::SetOtherUrl, S::Finish}, {P::Loading, P::Browser, P::Error, P::Loading, P::Browser}, loadsIn(1, {kUrl, kOtherUrl}).posts({"load_erro"})},
+    {"AnEmptyUrlEndsOnTheFailurePageAtOnce", {S::SetEmptyUrl}, {P::Error}, loadsNothing().posts({"load_erro"}).failed()},
+    {"ABlankUrlEndsOnTheFailurePageAtOnce", {S::SetBlankUrl}, {P::Error}, loadsNothing().posts({"load_erro"}).failed()},
+    {"RetryOfAnEmptyUrlFailsAgainAfterTheDelay", {S::SetEmptyUrl, S::Retry, S::FireTimer, S::Flush}, {P::Error, P::Loading, P::Error, P::Error}, loadsNothing().posts({"load_erro", "load_erro"}).failed()},
+    {"AnEmptyUrlAfterAPageEndsOnTheFailurePage", {S::SetUrl, S::Finish, S::SetEmptyUrl, S::Flush}, {P::Loading, P::Browser, P::Error, P::Error}, loadsIn(1, {kUrl}).posts({"load_erro"}).failed()},
+    {"ANewUrlAfterAnEmptyOneLoads", {S::SetEmptyUrl, S::SetUrl, S::Finish}, {P::Error, P::Loading, P::Browser}, loadsIn(1, {kUrl}).posts({"load_erro"})},
+    {"ANewUrlAfterACloseLoadsInANewBrowser", {S::SetUrl, S::Finish, S::Close, S::Flush, S::SetOtherUrl, S::Finish}, {P::Loading, P::Browser, P::Error, P::Error, P::Loading, P::Browser}, loadsIn(2, {kUrl, kOtherUrl})},
 };
+// clang-format on
 
 } // namespace
 
@@ -602,18 +371,19 @@ TEST_P(TaskPaneWidgetStates, EndsOnThePageFlagsEventsAndLoadsOfTheTable)
     for (Page page : c.pages)
         expectedPages.push_back(pageName(page));
     EXPECT_EQ(pages, expectedPages);
-    EXPECT_EQ(pane->isLoadFailed(), c.loadFailed);
-    EXPECT_EQ(pane->isCrashErrorShown(), c.crashErrorShown);
-    EXPECT_EQ(pane->renderCrashCount(), c.crashCount);
-    EXPECT_EQ(pane->isRenderTerminated(), c.renderTerminated);
+    const Ends& ends = c.ends;
+    EXPECT_EQ(pane->isLoadFailed(), ends.loadFailed);
+    EXPECT_EQ(pane->isCrashErrorShown(), ends.crashErrorShown);
+    EXPECT_EQ(pane->renderCrashCount(), ends.crashCount);
+    EXPECT_EQ(pane->isRenderTerminated(), ends.renderTerminated);
     std::vector<QString> expectedEvents;
-    for (const char* value : c.events)
+    for (const char* value : ends.events)
         expectedEvents.push_back(QString::fromLatin1(value));
     EXPECT_EQ(data1Values("vas_taskpane_loaderro"), expectedEvents);
-    EXPECT_EQ(loads(), c.loads);
-    EXPECT_EQ(loadingBrowsers(), c.loadingBrowsers);
-    EXPECT_EQ(pane->reloadTimer()->isActive(), c.reloadPending);
-    EXPECT_EQ(pane->loadingWidget() && pane->loadingWidget()->isLoading(), c.spinning);
+    EXPECT_EQ(loads(), ends.loads);
+    EXPECT_EQ(loadingBrowsers(), ends.loadingBrowsers);
+    EXPECT_EQ(pane->reloadTimer()->isActive(), ends.reloadPending);
+    EXPECT_EQ(pane->loadingWidget() && pane->loadingWidget()->isLoading(), ends.spinning);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TaskPaneWidgetStates, testing::ValuesIn(kStateCases),

@@ -129,7 +129,7 @@ TEST_P(DialogPages, StepsLeadToTheExpectedPage)
         run(*dialog, step);
     }
     flushDeferredDeletes();
-    EXPECT_EQ(usage.dialogErrors(), c.errors);
+    EXPECT_EQ(dialogErrors(), c.errors);
     EXPECT_EQ(int(backend.loadLog().size()), c.loads);
     if (c.closed) {
         EXPECT_TRUE(dialog.isNull());

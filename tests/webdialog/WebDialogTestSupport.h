@@ -4,9 +4,9 @@
 // browser backend and a recording usage-event service, and the handler emptied after each test.
 
 #include "FakeHost.h"
+#include "FakeUsageEvents.h"
 #include "ScriptedBrowserBackend.h"
 
-#include "host/base/HostUsageEvents.h"
 #include "host/taskpane/HostMainWindow.h"
 #include "host/ui/HostSkin.h"
 #include "host/ui/HostStyle.h"
@@ -20,44 +20,6 @@
 
 #include <memory>
 #include <vector>
-
-struct PostedEvent
-{
-    QString name;
-    QHash<QString, QString> parameters;
-};
-
-class UsageEventLog final : public HostUsageEvents
-{
-public:
-    UsageEventLog() { HostUsageEvents::install(this); }
-    ~UsageEventLog() override
-    {
-        if (HostUsageEvents::instance() == this)
-            HostUsageEvents::install(nullptr);
-    }
-    UsageEventLog(const UsageEventLog&) = delete;
-    UsageEventLog& operator=(const UsageEventLog&) = delete;
-
-    void postGeneralEvent(const QString& name, const QHash<QString, QString>& parameters, int, int,
-                          int, bool) override
-    {
-        events.push_back({name, parameters});
-    }
-
-    // The "data1" values of the dialog's load-error events, in order.
-    QStringList dialogErrors() const
-    {
-        QStringList list;
-        for (const PostedEvent& event : events) {
-            if (event.name == QLatin1String("vas_popups_loaderro"))
-                list << event.parameters.value(QStringLiteral("data1"));
-        }
-        return list;
-    }
-
-    std::vector<PostedEvent> events;
-};
 
 inline void flushDeferredDeletes()
 {
@@ -107,9 +69,15 @@ protected:
         EXPECT_FALSE(timer->isActive());
     }
 
+    // The "data1" values of the dialog's load-error events, in order.
+    QStringList dialogErrors() const
+    {
+        return usage.values(QStringLiteral("vas_popups_loaderro"), QStringLiteral("data1"));
+    }
+
     fakehost::FakeHost host;
     HostSkin skin;
     ScriptedBrowserBackend backend;
-    UsageEventLog usage;
+    fakehost::FakeUsageEvents usage;
     std::unique_ptr<HostMainWindow> mainWindow;
 };

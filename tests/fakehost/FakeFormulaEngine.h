@@ -1,15 +1,17 @@
 #pragma once
 
 // A scripted formula engine: hand-made tokens of every kind, a chain whose links a test can
-// remove, and a record of what the add-in asked for.
+// remove, and a record of what the add-in asked for. The engine is installed while it lives.
 
 #include "host/base/HostFormulaEngine.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace formulatest {
@@ -155,6 +157,12 @@ public:
     FakeCoreApplication application{*this};
     FakeWorkbook workbook{*this};
     FakeServices services{*this};
+
+    // The add-in finds no engine from now on.
+    void uninstall() { m_scope.reset(); }
+
+private:
+    std::optional<HostServiceScope<HostFormulaEngine>> m_scope{std::in_place, this};
 };
 
 } // namespace formulatest

@@ -1,6 +1,6 @@
-#include "CoreFakes.h"
+#include "FakeProductInfo.h"
 
-namespace corefakes {
+namespace fakehost {
 
 namespace {
 BSTR hostText(const QString& text)
@@ -10,13 +10,6 @@ BSTR hostText(const QString& text)
                                              UINT(text.size()));
 }
 } // namespace
-
-void RecordingUsageEvents::postGeneralEvent(const QString& name,
-                                            const QHash<QString, QString>& parameters, int counter1,
-                                            int counter2, int samplingClass, bool flag)
-{
-    events.push_back({name, parameters, counter1, counter2, samplingClass, flag});
-}
 
 FakeProductInformation::FakeProductInformation(const QString& version, int* live)
     : m_version(version)
@@ -68,4 +61,4 @@ BSTR FakeProductInfo::collectDetail(int id)
     return hostText(details.value(id));
 }
 
-} // namespace corefakes
+} // namespace fakehost

@@ -1,40 +1,15 @@
 #pragma once
 
-// Recording stand-ins for the host's usage-event and product-information services.
-
 #include "host/base/HostProductInfo.h"
 #include "host/base/HostProductInformation.h"
-#include "host/base/HostUsageEvents.h"
+#include "host/base/HostServiceScope.h"
 
-#include <QHash>
 #include <QMap>
 #include <QString>
 
-#include <vector>
+namespace fakehost {
 
-namespace corefakes {
-
-struct PostedEvent
-{
-    QString name;
-    QHash<QString, QString> parameters;
-    int counter1 = -1;
-    int counter2 = -1;
-    int samplingClass = -1;
-    bool flag = false;
-};
-
-// Installed for its lifetime.
-class RecordingUsageEvents final : public HostUsageEvents
-{
-public:
-    RecordingUsageEvents() { install(this); }
-    ~RecordingUsageEvents() override { install(nullptr); }
-    void postGeneralEvent(const QString& name, const QHash<QString, QString>& parameters,
-                          int counter1, int counter2, int samplingClass, bool flag) override;
-    std::vector<PostedEvent> events;
-};
-
+// The product information object the host hands out; counts itself in `live` while it exists.
 class FakeProductInformation final : public HostProductInformation
 {
 public:
@@ -51,12 +26,15 @@ private:
     ULONG m_refCount = 1;
 };
 
-// Answers texts the test sets; a null text answers nothing. Installed for its lifetime.
+// The host's product information service: answers texts the test sets, a null text answers
+// nothing. Installed while it lives.
 class FakeProductInfo final : public HostProductInfo
 {
 public:
-    FakeProductInfo() { install(this); }
-    ~FakeProductInfo() override { install(nullptr); }
+    FakeProductInfo() = default;
+    FakeProductInfo(const FakeProductInfo&) = delete;
+    FakeProductInfo& operator=(const FakeProductInfo&) = delete;
+
     int productInformation(HostProductInformation** information) override;
     BSTR collectDetail(int id) override;
 
@@ -65,6 +43,9 @@ public:
     QMap<int, QString> details;
     QMap<int, int> detailQueries;
     int liveInformation = 0; // information objects not yet released
+
+private:
+    HostServiceScope<HostProductInfo> m_scope{this};
 };
 
-} // namespace corefakes
+} // namespace fakehost

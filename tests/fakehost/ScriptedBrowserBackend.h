@@ -3,6 +3,7 @@
 // A browser backend for tests: its views load nothing and report exactly the notifications a
 // test commands. While it lives it is the installed backend.
 
+#include "host/base/HostServiceScope.h"
 #include "host/browser/HostBrowserBackend.h"
 
 #include <QPointer>
@@ -94,4 +95,5 @@ private:
 
     std::vector<QPointer<ScriptedBrowserView>> m_views;
     std::vector<std::pair<int, QString>> m_loadLog;
+    HostServiceScope<HostBrowserBackend> m_scope{this};
 };

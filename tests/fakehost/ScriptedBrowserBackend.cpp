@@ -45,13 +45,10 @@ void ScriptedBrowserView::load(const QString& url)
 ScriptedBrowserBackend::ScriptedBrowserBackend()
 {
     installedScriptedBackend = this;
-    HostBrowserBackend::install(this);
 }
 
 ScriptedBrowserBackend::~ScriptedBrowserBackend()
 {
-    if (HostBrowserBackend::instance() == this)
-        HostBrowserBackend::install(nullptr);
     if (installedScriptedBackend == this)
         installedScriptedBackend = nullptr;
 }

@@ -1,0 +1,60 @@
+// Formulas in sx's pane: calculateFormula answers text, and formulas see the workbook sx opened
+// from a CSV file, error values included.
+
+#include "EveryFunctionPage.h"
+
+TEST_F(EveryFunction, CalculateFormulaAnswersText)
+{
+    EXPECT_TRUE(direct.value(QStringLiteral("calculateFormula")).isString());
+}
+
+TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
+{
+    SxProcess sx;
+    // Row 1 stays empty: formulas are evaluated at the current cell, A1.
+    const QString csv = sx.writeFile(QStringLiteral("book.csv"), ",\n=1+2,hello\n4,\"a,b\"\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    const auto value = [&](const char* formula) {
+        return r.value(QLatin1String(formula))
+            .toObject()
+            .value(QStringLiteral("calculateValue"))
+            .toString();
+    };
+    EXPECT_EQ(value("=A3*2"), QStringLiteral("8"));
+    EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\"")) << "a quoted field keeps its comma";
+    EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
+    EXPECT_EQ(value("=B2&\"!\""), QStringLiteral("\"hello!\""));
+    EXPECT_EQ(value("=SUM(A1:A3)"), QStringLiteral("7")) << "a range that holds the current cell";
+    EXPECT_EQ(value("=A1+A3"), QStringLiteral("4")) << "the current cell itself";
+    EXPECT_GT(value("=NOW()").toDouble(), 46000) << "a serial date, not days since 1970";
+    for (const char* refused : {"+1:2147483648", "=1+$", "SUM(A:XFD)"}) {
+        const QJsonObject answer = r.value(QLatin1String(refused)).toObject();
+        EXPECT_EQ(answer.value(QStringLiteral("calculateResult")), QJsonValue(false)) << refused;
+        EXPECT_EQ(answer.value(QStringLiteral("calculateValue")).toString(),
+                  QStringLiteral("#VALUE"))
+            << refused;
+    }
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+// One-cell files like these made ixion throw out of sx at start (exit code 134).
+TEST(MiniProgram, FormulasTheWorkbookRefusesLoadAsErrorValues)
+{
+    SxProcess sx;
+    const QString csv =
+        sx.writeFile(QStringLiteral("refused.csv"), "=$8,=+1:2147483648\n=S1:Z,=D:2\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    // A1 holds =$8: ixion answers its general error for arithmetic on an error value.
+    const QJsonObject sum = r.value(QStringLiteral("=A1+A3")).toObject();
+    EXPECT_EQ(sum.value(QStringLiteral("calculateResult")).toBool(false), true);
+    EXPECT_EQ(sum.value(QStringLiteral("calculateValue")).toString(), QStringLiteral("#ERR!"));
+    EXPECT_EQ(sx.quit(), 0);
+}
