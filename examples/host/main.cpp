@@ -8,6 +8,7 @@
 
 #include <host/base/HostApplication.h>
 #include <host/base/HostRuntime.h>
+#include <host/base/HostServiceScope.h>
 #include <host/base/TesselModule.h>
 #include <host/js/HostJsExtensionObject.h>
 
@@ -89,10 +90,11 @@ int main(int argc, char** argv)
     HostApplication host;
     ExampleJsCore core;
     ExampleExtensionApiMgr extensions;
-    HostRuntime::install(&runtime);
-    HostApplication::install(&host);
-    HostJsCore::install(&core);
-    HostExtensionApiMgr::install(&extensions);
+    // Uninstalled in reverse order at the end of main, before the services go.
+    HostServiceScope<HostRuntime> runtimeScope{&runtime};
+    HostServiceScope<HostApplication> applicationScope{&host};
+    HostServiceScope<HostJsCore> coreScope{&core};
+    HostServiceScope<HostExtensionApiMgr> extensionsScope{&extensions};
 
     int status = 1;
     void* module = dlopen(QFile::encodeName(modulePath).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -149,10 +151,5 @@ int main(int argc, char** argv)
         }
         dlclose(module);
     }
-
-    HostExtensionApiMgr::install(nullptr);
-    HostJsCore::install(nullptr);
-    HostApplication::install(nullptr);
-    HostRuntime::install(nullptr);
     return status;
 }
