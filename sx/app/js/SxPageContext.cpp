@@ -56,6 +56,8 @@ SxPageContext::SxPageContext(const HostJsCallContext& id, const QString& deliver
 
 SxPageContext::~SxPageContext()
 {
+    // A call holds its context: the frame it points at is never left behind.
+    Q_ASSERT(!m_activeCall);
     close();
 }
 
@@ -144,6 +146,8 @@ HostJsValue SxPageContext::functionValue(qint64 functionId)
 void SxPageContext::functionReleased(qint64 functionId, SxPageFunction* function)
 {
     auto found = m_functions.find(functionId);
+    // Each function is released once, by its last reference, and is the one the map holds.
+    Q_ASSERT(found != m_functions.end() && found->second == function);
     if (found == m_functions.end() || found->second != function)
         return;
     m_functions.erase(found);
@@ -154,6 +158,8 @@ void SxPageContext::functionReleased(qint64 functionId, SxPageFunction* function
 void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
 {
     auto* frame = static_cast<CallFrame*>(finishArg);
+    // The registrar finishes each call of a page context once, while the call runs.
+    Q_ASSERT(frame && !frame->finished);
     if (!frame || frame->finished)
         return;
     frame->finished = true;
@@ -164,6 +170,8 @@ void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
 SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallRequest& request)
 {
     CallFrame frame;
+    // A page lets go of a context before it closes it, so no request reaches a closed one.
+    Q_ASSERT(!m_closed);
     if (m_closed || request.extension < 0 || request.extension >= extensionCount())
         return answer(HostJsCallRefused, frame);
     // Keeps the context alive while native code runs: the page may go during the call.
