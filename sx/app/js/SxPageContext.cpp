@@ -33,9 +33,8 @@ QJsonArray argumentsToJson(const std::vector<HostJsValue>& arguments)
 // What the page's console is told of a call the function refused: its declared arguments are
 // what it expects; with the right count, the function turned the values down (an empty settings
 // key, say) and the host's log says why.
-QString refusalReason(const HostJsFunctionEntry& entry, int given)
+QString refusalReason(int declared, int given)
 {
-    const int declared = int(entry.argumentTypes.size());
     if (given != declared)
         return QStringLiteral("refused: expects %1 argument%2, got %3")
             .arg(declared)
@@ -190,6 +189,8 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
         return refused;
     }
 
+    // The page may close the context during the call, and its extensions' tables with it.
+    const int declared = int(entry.argumentTypes.size());
     HostJsExtensionObject* object = extension.object;
     object->AddRef();
     std::int32_t status = 0;
@@ -220,7 +221,7 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
     object->Release();
     SxBridgeProtocol::CallAnswer done = answer(status, frame);
     if (status == HostJsCallRefused)
-        done.refusal = refusalReason(entry, sent.size());
+        done.refusal = refusalReason(declared, sent.size());
     return done;
 }
 
