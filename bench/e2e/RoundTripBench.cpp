@@ -12,6 +12,7 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
+#include "SxServices.h"
 #include "browser/SxBrowserBackend.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
@@ -281,8 +282,7 @@ struct Ratios
 // made in a window that is already shown. Argument: whether windows keep a spare view.
 void FirstPane(benchmark::State& state)
 {
-    // sx installs its own backend.
-    auto* backend = static_cast<SxBrowserBackend*>(HostBrowserBackend::instance());
+    SxBrowserBackend* backend = &bench.host->services().browserBackend;
     backend->setSparesEnabled(state.range(0) != 0);
     const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_READY_PAGE)).toString();
     QWidget holder;
@@ -398,7 +398,7 @@ int main(int argc, char** argv)
     bench.host = &host;
 
     auto* view = new QWebEngineView;
-    auto* page = new BenchPage(&host.jsCore(), host.startGroup());
+    auto* page = new BenchPage(&host.services().jsCore, host.startGroup());
     QWebChannel channel;
     BenchChannelObject channelObject;
     channel.registerObject(QStringLiteral("bench"), &channelObject);

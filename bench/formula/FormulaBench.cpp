@@ -9,6 +9,7 @@
 #include "WorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
+#include "host/base/HostServiceScope.h"
 #include "host/js/HostJsonConvert.h"
 
 #include <ixion/cell.hpp>
@@ -32,12 +33,11 @@ struct EngineSetup
         workbook.addSheet(QStringLiteral("Sheet1"));
         workbook.setCurrentCell(10, 10);
         engine.setWorkbook(&workbook);
-        HostFormulaEngine::install(&engine);
     }
-    ~EngineSetup() { HostFormulaEngine::install(nullptr); }
 
     sx::WorkbookModel workbook;
     sx::IxionFormulaEngine engine;
+    HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };
 
 // The engine's own cost: parse and interpret =1+1 in ixion, read the number.

@@ -6,6 +6,7 @@
 
 #include "functions/UtilityFunctions.h"
 #include "host/base/HostRegistry.h"
+#include "host/base/HostServiceScope.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -40,7 +41,6 @@ public:
     explicit Store(bool full)
         : m_registry(m_folder.path())
     {
-        HostRegistry::install(&m_registry);
         QSettings store(m_registry.fileName(), QSettings::IniFormat);
         store.beginGroup(QStringLiteral("tessel"));
         const int groups =
@@ -51,13 +51,13 @@ public:
                 store.setValue(groupName(group) + QLatin1Char('/') + keyName(key), key);
         }
     }
-    ~Store() { HostRegistry::install(nullptr); }
 
     qint64 fileSize() const { return QFileInfo(m_registry.fileName()).size(); }
 
 private:
     QTemporaryDir m_folder;
     HostRegistry m_registry;
+    HostServiceScope<HostRegistry> m_registryScope{&m_registry};
 };
 
 fakehost::CallResult writeRegInt(FakeHost& host, const QString& group, const QString& key,

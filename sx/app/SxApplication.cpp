@@ -1,7 +1,5 @@
 #include "SxApplication.h"
 
-#include "SxHost.h"
-#include "SxMainWindow.h"
 #include "services/SxAccount.h"
 #include "services/SxAppManager.h"
 
@@ -12,9 +10,9 @@
 
 Q_LOGGING_CATEGORY(lcSxApplication, "sx.application", QtInfoMsg)
 
-SxApplication::SxApplication(SxHost& host, QObject* parent)
+SxApplication::SxApplication(const Parts& parts, QObject* parent)
     : QObject(parent)
-    , m_host(host)
+    , m_parts(parts)
 {
     if (qEnvironmentVariableIsSet("SX_DRY_OPEN_URL")) {
         for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")})
@@ -37,37 +35,37 @@ void SxApplication::announceUrl(const QUrl& url)
 
 HostTranslators* SxApplication::translators()
 {
-    return &m_host.translators();
+    return &m_parts.translators;
 }
 
 HostSkin* SxApplication::skin()
 {
-    return &m_host.skin();
+    return &m_parts.skin;
 }
 
 HostMainWindow* SxApplication::currentMainWindow()
 {
-    return m_host.currentMainWindow();
+    return m_mainWindow ? m_mainWindow() : nullptr;
 }
 
 HostPluginManager* SxApplication::pluginManager()
 {
-    return &m_host.pluginManager();
+    return &m_parts.pluginManager;
 }
 
 HostAccountSdk* SxApplication::accountSdk()
 {
-    return &m_host.account();
+    return &m_parts.account;
 }
 
 HostAccountService* SxApplication::accountService()
 {
-    return &m_host.account();
+    return &m_parts.account;
 }
 
 HostAppCenterDelegate* SxApplication::appCenterDelegate()
 {
-    return &m_host.appManager();
+    return &m_parts.appManager;
 }
 
 QColor SxApplication::colorByName(const QColor& fallback, const QString& name, bool)
@@ -75,7 +73,7 @@ QColor SxApplication::colorByName(const QColor& fallback, const QString& name, b
     // sx's accent, the colour of its ribbon; other names are not themed.
     if (!name.isEmpty() && name != QLatin1String("accent"))
         return fallback;
-    return m_host.skin().isDarkSkin() ? QColor(0x4c, 0xc2, 0x8a) : QColor(0x1d, 0x6f, 0x42);
+    return m_parts.skin.isDarkSkin() ? QColor(0x4c, 0xc2, 0x8a) : QColor(0x1d, 0x6f, 0x42);
 }
 
 bool SxApplication::openUrl(const QUrl& url, int flags)

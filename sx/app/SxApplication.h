@@ -5,16 +5,33 @@
 #include <QObject>
 #include <QUrl>
 
-class SxHost;
+#include <functional>
 
-// The host application object the add-in sees: every part comes from sx's host.
+class SxAccount;
+class SxAppManager;
+
+// The host application object the add-in sees: every part comes from sx's services.
 class SxApplication final : public QObject, public HostApplication
 {
     Q_OBJECT
 
 public:
-    explicit SxApplication(SxHost& host, QObject* parent = nullptr);
+    // What the application hands out; each outlives it.
+    struct Parts
+    {
+        HostTranslators& translators;
+        HostSkin& skin;
+        HostPluginManager& pluginManager;
+        SxAccount& account;
+        SxAppManager& appManager;
+    };
+    using MainWindowSource = std::function<HostMainWindow*()>;
+
+    explicit SxApplication(const Parts& parts, QObject* parent = nullptr);
     ~SxApplication() override;
+
+    // Where the current main window comes from (the host's window registry); none: no window.
+    void setMainWindowSource(MainWindowSource source) { m_mainWindow = std::move(source); }
 
     HostTranslators* translators() override;
     HostSkin* skin() override;
@@ -35,5 +52,6 @@ private slots:
     void announceUrl(const QUrl& url);
 
 private:
-    SxHost& m_host;
+    Parts m_parts;
+    MainWindowSource m_mainWindow;
 };

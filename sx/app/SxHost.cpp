@@ -1,64 +1,22 @@
 #include "SxHost.h"
 
-#include "browser/SxPageReloader.h"
-
-#include "SxApplication.h"
 #include "SxMainWindow.h"
-#include "SxTestControl.h"
-#include "browser/SxBrowserBackend.h"
+#include "SxServices.h"
+#include "browser/SxPageReloader.h"
 #include "js/SxBrowsersGroup.h"
-#include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
-#include "js/SxWebPage.h"
-#include "services/SxAccount.h"
-#include "services/SxAppManager.h"
-#include "services/SxProductInfo.h"
-#include "services/SxUsageLog.h"
 
-#include "IxionFormulaEngine.h"
-
-#include "host/base/HostAppManager.h"
-#include "host/base/HostApplication.h"
-#include "host/base/HostFormulaEngine.h"
-#include "host/base/HostPlugin.h"
-#include "host/base/HostPluginManager.h"
-#include "host/base/HostProductInfo.h"
-#include "host/base/HostRegistry.h"
-#include "host/base/HostRuntime.h"
-#include "host/base/HostTranslators.h"
-#include "host/base/HostUsageEvents.h"
-#include "host/browser/HostBrowserBackend.h"
-#include "host/browser/HostUrlCheck.h"
-#include "host/taskpane/HostTaskPaneContainer.h"
-#include "host/ui/HostPayDialog.h"
-#include "host/ui/HostSkin.h"
 #include "host/ui/HostStyle.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QJsonValue>
-#include <QLoggingCategory>
-#include <QPainter>
 #include <QPalette>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWebEngineView>
-#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcSxHost, "sx.host", QtInfoMsg)
-
-namespace {
-// How long a page may take to paint after its load finished, before the screenshot.
-constexpr int kPaintDelayMs = 700;
-// The screenshot is written even when the pane never finishes loading.
-constexpr int kScreenshotDeadlineMs = 30000;
-} // namespace
 
 // The host's resources live in a static library: the linker keeps them only when asked. The
 // macro declares a global function, so this stays outside any namespace.
@@ -93,121 +51,25 @@ SxHost::~SxHost()
     stop();
 }
 
-QString SxHost::settingsFolder() const
-{
-    if (!m_options.settingsDir.isEmpty())
-        return QDir(m_options.settingsDir).absolutePath();
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-}
-
 void SxHost::installServices()
 {
-    m_runtime = std::make_unique<HostRuntime>();
-    HostRuntime::install(m_runtime.get());
-    HostStyle::setScaleFactor(m_options.scale);
-    m_skin = std::make_unique<HostSkin>();
-    m_skin->setDarkSkin(m_options.darkSkin);
-    connect(m_skin.get(), &HostSkin::skinChanged, this, &SxHost::applyPalette);
-    m_translators = std::make_unique<HostTranslators>();
-
-    m_pluginManager = std::make_unique<HostPluginManager>();
-    for (auto it = m_profile.pluginVersions.cbegin(); it != m_profile.pluginVersions.cend(); ++it) {
-        auto* plugin = new HostPlugin(it.key(), m_pluginManager.get());
-        plugin->setProperty("version", it.value());
-        m_pluginManager->addPlugin(plugin);
-    }
-
-    QDir().mkpath(settingsFolder());
-    m_registry = std::make_unique<HostRegistry>(settingsFolder());
-    HostRegistry::install(m_registry.get());
-    m_urlCheck = std::make_unique<HostUrlCheck>();
-    HostUrlCheck::install(m_urlCheck.get());
-    const QString usageLog =
-        m_options.usageLogPath.isEmpty()
-            ? QDir(settingsFolder()).filePath(QStringLiteral("usage-events.log"))
-            : m_options.usageLogPath;
-    m_usageLog = std::make_unique<SxUsageLog>(usageLog);
-    if (!m_usageLog->isOpen())
-        qCWarning(lcSxHost).noquote()
-            << "cannot write usage events to" << usageLog << ":" << m_usageLog->errorString();
-    HostUsageEvents::install(m_usageLog.get());
-    m_productInfo =
-        std::make_unique<SxProductInfo>(m_profile.version, m_profile.channel, m_profile.deviceKey);
-    HostProductInfo::install(m_productInfo.get());
-    m_appManager = std::make_unique<SxAppManager>(m_profile.apps);
-    HostAppManager::install(m_appManager.get());
-    m_account = std::make_unique<SxAccount>(m_profile);
-    m_formulaEngine = std::make_unique<sx::IxionFormulaEngine>();
-    HostFormulaEngine::install(m_formulaEngine.get());
-
-    m_jsCore = std::make_unique<SxJsCore>();
-    m_jsCore->setFunctionPolicy(m_profile.functionPolicy);
-    m_jsCore->install();
-    m_browserBackend = std::make_unique<SxBrowserBackend>(m_jsCore.get());
-    m_browserBackend->loadObserver = [this](QWebEngineView* view, bool ok) {
-        onViewLoadFinished(view, ok);
+    m_services = std::make_unique<SxServices>(m_options, m_profile);
+    m_services->application.setMainWindowSource([this] { return currentMainWindow(); });
+    m_services->browserBackend.loadObserver = [this](QWebEngineView* view, bool ok) {
+        emit viewLoadFinished(view, ok);
     };
-    // A page paused in the debugger answers no probe: with remote debugging nothing is "hung".
-    m_browserBackend->watchdogTiming.enabled = m_options.devtoolsPort == 0;
-    m_browserBackend->setSparesEnabled(m_options.spareViews);
-    HostBrowserBackend::install(m_browserBackend.get());
-    SxJsCore* core = m_jsCore.get();
-    HostPayDialog::setPageViewFactory([core](HostPayDialog* dialog, const QUrl& url) -> QWidget* {
-        auto* view = new QWebEngineView(dialog);
-        auto* page = new SxWebPage(core, nullptr);
-        view->setPage(page);
-        QObject::connect(view, &QObject::destroyed, page, &SxWebPage::retire);
-        QObject::connect(page, &QWebEnginePage::loadFinished, page, [page](bool ok) {
-            qCInfo(lcSxHost).noquote() << "payment page" << (ok ? "load finished" : "load failed")
-                                       << page->requestedUrl().toString();
-        });
-        QObject::connect(page, &QWebEnginePage::windowCloseRequested, dialog, &QWidget::close);
-        view->load(url);
-        return view;
-    });
-
-    m_application = std::make_unique<SxApplication>(*this);
-    connect(m_application.get(), &SxApplication::urlOpened, this, [this](const QUrl& url) {
+    connect(&m_services->skin, &HostSkin::skinChanged, this, &SxHost::applyPalette);
+    connect(&m_services->application, &SxApplication::urlOpened, this, [this](const QUrl& url) {
         qCInfo(lcSxHost).noquote() << "open url" << url.toString();
         if (SxMainWindow* window = currentMainWindow())
             window->showStatus(tr("Opened %1").arg(url.toString()));
     });
-    connect(m_account.get(), &SxAccount::purchaseRequested, this, [this](const QString& query) {
-        qCInfo(lcSxHost).noquote() << "purchase" << query;
-        if (SxMainWindow* window = currentMainWindow())
-            window->showStatus(tr("Purchase flow started (%1)").arg(query));
-    });
-    HostApplication::install(m_application.get());
-}
-
-void SxHost::uninstallServices()
-{
-    HostApplication::install(nullptr);
-    HostPayDialog::setPageViewFactory(nullptr);
-    HostBrowserBackend::install(nullptr);
-    if (m_jsCore)
-        m_jsCore->uninstall();
-    HostFormulaEngine::install(nullptr);
-    HostAppManager::install(nullptr);
-    HostProductInfo::install(nullptr);
-    HostUsageEvents::install(nullptr);
-    HostUrlCheck::install(nullptr);
-    HostRegistry::install(nullptr);
-    HostRuntime::install(nullptr);
-    m_application.reset();
-    m_browserBackend.reset();
-    m_jsCore.reset();
-    m_formulaEngine.reset();
-    m_account.reset();
-    m_appManager.reset();
-    m_productInfo.reset();
-    m_usageLog.reset();
-    m_urlCheck.reset();
-    m_registry.reset();
-    m_pluginManager.reset();
-    m_translators.reset();
-    m_skin.reset();
-    m_runtime.reset();
+    connect(&m_services->account, &SxAccount::purchaseRequested, this,
+            [this](const QString& query) {
+                qCInfo(lcSxHost).noquote() << "purchase" << query;
+                if (SxMainWindow* window = currentMainWindow())
+                    window->showStatus(tr("Purchase flow started (%1)").arg(query));
+            });
 }
 
 bool SxHost::start(QString* error)
@@ -217,6 +79,7 @@ bool SxHost::start(QString* error)
         *error = tr("--watch takes a folder: %1").arg(m_options.watchFolder);
         return false;
     }
+    HostStyle::setScaleFactor(m_options.scale);
     installServices();
     m_started = true;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -234,37 +97,17 @@ bool SxHost::start(QString* error)
     SxMainWindow* window = openMainWindow();
     if (!m_options.workbookPath.isEmpty() && !window->loadCsv(m_options.workbookPath, error))
         return false;
-    window->loadStartPage(m_options.startPage);
+    openStartPage(*window);
+    return true;
+}
+
+void SxHost::openStartPage(SxMainWindow& window)
+{
+    window.loadStartPage(m_options.startPage);
     const QString sample = sampleMiniProgram();
     if (!sample.isEmpty())
-        window->runInStartPage(
+        window.runInStartPage(
             QStringLiteral("window.sxSampleUrl=%1;").arg(SxJsMarshal::scriptLiteral(sample)));
-    if (!m_options.openPaneUrl.isEmpty()) {
-        const QString title =
-            m_options.paneTitle.isEmpty() ? tr("Mini program") : m_options.paneTitle;
-        window->runInStartPage(QStringLiteral("window.Extension&&Extension.showTaskPane(%1,%2);")
-                                   .arg(SxJsMarshal::scriptLiteral(m_options.openPaneUrl),
-                                        SxJsMarshal::scriptLiteral(title)));
-    }
-    if (!m_options.openDialogUrl.isEmpty()) {
-        window->runInStartPage(
-            QStringLiteral("window.Extension&&Extension.showDialog(%1,%2,640,480,false);")
-                .arg(SxJsMarshal::scriptLiteral(m_options.openDialogUrl),
-                     SxJsMarshal::scriptLiteral(tr("Dialog"))));
-    }
-    if (!m_options.screenshotPath.isEmpty()) {
-        m_screenshotPending = true;
-        QTimer::singleShot(kScreenshotDeadlineMs, this, [this] {
-            if (m_screenshotPending)
-                qCWarning(lcSxHost) << "the page did not finish loading; screenshot anyway";
-            scheduleScreenshot(0);
-        });
-    }
-    if (SxTestControl::isEnabled())
-        new SxTestControl(*this, this);
-    if (m_options.exitAfterSeconds >= 0)
-        QTimer::singleShot(int(m_options.exitAfterSeconds * 1000), qApp, &QCoreApplication::quit);
-    return true;
 }
 
 void SxHost::stop()
@@ -273,6 +116,19 @@ void SxHost::stop()
         return;
     m_started = false;
     // Windows first: their panes, dialogs and pages release the add-in's objects.
+    closeWindows();
+    // Groups and the extensions' registrations hold the module's objects: gone before it is.
+    if (m_startGroup) {
+        m_startGroup->Release();
+        m_startGroup = nullptr;
+    }
+    m_services->jsCore.extensions().clear();
+    m_module.unload();
+    m_services.reset();
+}
+
+void SxHost::closeWindows()
+{
     const QList<QPointer<QWidget>> windows = m_windows;
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
@@ -280,26 +136,18 @@ void SxHost::stop()
         widget->deleteLater();
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // Groups and the extensions' registrations hold the module's objects: gone before it is.
-    if (m_startGroup) {
-        m_startGroup->Release();
-        m_startGroup = nullptr;
-    }
-    if (m_jsCore)
-        m_jsCore->extensions().clear();
-    m_module.unload();
-    uninstallServices();
 }
 
 SxMainWindow* SxHost::openMainWindow()
 {
-    auto* window = new SxMainWindow(*this);
+    auto* window = new SxMainWindow(*m_services, *m_pageReloader, m_startGroup);
     m_windows.append(window);
     connect(window, &SxMainWindow::activated, this, &SxHost::onWindowActivated);
+    connect(window, &SxMainWindow::newWindowRequested, this, &SxHost::openMainWindow);
     connect(window, &QObject::destroyed, this, &SxHost::forgetWindow);
     onWindowActivated(window);
     window->show();
-    m_browserBackend->keepSpareFor(window);
+    m_services->browserBackend.keepSpareFor(window);
     return window;
 }
 
@@ -321,8 +169,8 @@ void SxHost::onWindowActivated(SxMainWindow* window)
     if (!window || m_current.data() == window)
         return;
     m_current = window;
-    m_formulaEngine->setWorkbook(&window->workbook());
-    m_account->setDialogParent(window);
+    m_services->formulaEngine.setWorkbook(&window->workbook());
+    m_services->account.setDialogParent(window);
 }
 
 SxMainWindow* SxHost::currentMainWindow() const
@@ -340,11 +188,6 @@ QList<SxMainWindow*> SxHost::mainWindows() const
     return windows;
 }
 
-void SxHost::setDarkSkin(bool dark)
-{
-    m_skin->setDarkSkin(dark);
-}
-
 void SxHost::scaleApplicationFont()
 {
     // sx's own menus, ribbon, grid and dock titles follow --scale as the add-in's widgets do.
@@ -360,9 +203,9 @@ void SxHost::scaleApplicationFont()
 
 void SxHost::applyPalette()
 {
-    if (!m_skin)
+    if (!m_services)
         return;
-    if (!m_skin->isDarkSkin()) {
+    if (!m_services->skin.isDarkSkin()) {
         QApplication::setPalette(QApplication::style()->standardPalette());
         return;
     }
@@ -397,50 +240,4 @@ bool SxHost::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
-}
-
-void SxHost::onViewLoadFinished(QWebEngineView* view, bool ok)
-{
-    emit viewLoadFinished(view, ok);
-    if (!m_screenshotPending || !view)
-        return;
-    SxMainWindow* window = currentMainWindow();
-    HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
-    // With --open-pane the screenshot waits for the pane's page; otherwise for any page.
-    const bool inPane = container && container->isAncestorOf(view);
-    if (!m_options.openPaneUrl.isEmpty() && !inPane)
-        return;
-    qCInfo(lcSxHost) << "pane page finished loading, ok:" << ok;
-    // A failed load first shows the loading page, then the failure page.
-    scheduleScreenshot(ok ? kPaintDelayMs : 3 * kPaintDelayMs);
-}
-
-void SxHost::scheduleScreenshot(int delayMs)
-{
-    if (!m_screenshotPending)
-        return;
-    m_screenshotPending = false;
-    QTimer::singleShot(delayMs, this, &SxHost::writeScreenshot);
-}
-
-void SxHost::writeScreenshot()
-{
-    SxMainWindow* window = currentMainWindow();
-    if (!window)
-        return;
-    // The window renders itself, then the dialogs over it do, in their places: the picture
-    // does not depend on what else the X server shows.
-    QPixmap pixmap = window->grab();
-    QPainter painter(&pixmap);
-    const QPoint origin = window->geometry().topLeft();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget == window || !widget->isVisible() || widget->windowType() != Qt::Dialog)
-            continue;
-        painter.drawPixmap(widget->geometry().topLeft() - origin, widget->grab());
-    }
-    painter.end();
-    if (pixmap.save(m_options.screenshotPath, "PNG"))
-        qCInfo(lcSxHost).noquote() << "screenshot" << m_options.screenshotPath;
-    else
-        qCWarning(lcSxHost).noquote() << "cannot write the screenshot" << m_options.screenshotPath;
 }

@@ -3,11 +3,9 @@
 #include "SxDockTitleBar.h"
 #include "browser/SxPageReloader.h"
 
-#include "SxHost.h"
+#include "SxServices.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxWebPage.h"
-#include "services/SxAccount.h"
-#include "services/SxAppManager.h"
 #include "sheet/SxCsvReader.h"
 #include "sheet/SxSheetModel.h"
 
@@ -42,9 +40,11 @@ const char kActivateProperty[] = "activate";
 const QString kBuiltInStartPage = QStringLiteral("qrc:/sx/start.html");
 } // namespace
 
-SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
+SxMainWindow::SxMainWindow(SxServices& services, SxPageReloader& reloader,
+                           SxBrowsersGroup* startGroup, QWidget* parent)
     : HostMainWindow(parent)
-    , m_host(host)
+    , m_services(services)
+    , m_reloader(reloader)
     , m_workbook(std::make_unique<sx::WorkbookModel>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +55,7 @@ SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
 
     buildMenus();
     buildRibbon();
-    buildCentralArea();
+    buildCentralArea(startGroup);
     auto* container = new HostTaskPaneContainer(this);
     container->setObjectName(QStringLiteral("sxTaskPaneContainer"));
     setTaskPaneContainer(container);
@@ -72,8 +72,8 @@ SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
     statusBar()->addPermanentWidget(m_cellLabel);
     followCurrentCell();
 
-    connect(&m_host.skin(), &HostSkin::skinChanged, this, &SxMainWindow::applySkin);
-    connect(&m_host.appManager(), &SxAppManager::appStarted, this,
+    connect(&m_services.skin, &HostSkin::skinChanged, this, &SxMainWindow::applySkin);
+    connect(&m_services.appManager, &SxAppManager::appStarted, this,
             [this](const QString& appId, const QString& how) {
                 showStatus(tr("Started the app %1 (%2)").arg(appId, how));
             });
@@ -90,8 +90,7 @@ SxMainWindow::~SxMainWindow()
 void SxMainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(
-        tr("&New Window"), &m_host, [this] { m_host.openMainWindow(); }, QKeySequence::New);
+    file->addAction(tr("&New Window"), this, &SxMainWindow::newWindowRequested, QKeySequence::New);
     file->addAction(tr("&Close Window"), this, &QWidget::close, QKeySequence::Close);
     file->addSeparator();
     file->addAction(tr("&Quit"), qApp, &QCoreApplication::quit, QKeySequence::Quit);
@@ -106,18 +105,19 @@ void SxMainWindow::buildMenus()
     }
     light->setObjectName(QStringLiteral("sxLightSkinAction"));
     dark->setObjectName(QStringLiteral("sxDarkSkinAction"));
-    (m_host.skin().isDarkSkin() ? dark : light)->setChecked(true);
-    connect(light, &QAction::triggered, &m_host, [this] { m_host.setDarkSkin(false); });
-    connect(dark, &QAction::triggered, &m_host, [this] { m_host.setDarkSkin(true); });
-    connect(&m_host.skin(), &HostSkin::skinChanged, this,
-            [this, light, dark] { (m_host.skin().isDarkSkin() ? dark : light)->setChecked(true); });
+    HostSkin* skin = &m_services.skin;
+    (skin->isDarkSkin() ? dark : light)->setChecked(true);
+    connect(light, &QAction::triggered, skin, [skin] { skin->setDarkSkin(false); });
+    connect(dark, &QAction::triggered, skin, [skin] { skin->setDarkSkin(true); });
+    connect(skin, &HostSkin::skinChanged, this,
+            [skin, light, dark] { (skin->isDarkSkin() ? dark : light)->setChecked(true); });
     view->addSeparator();
     QAction* reload = view->addAction(tr("Re&load Page"));
     // The keys are sx's everywhere, dialogs included (SxPageReloader takes them); the menu only
     // shows them.
     reload->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
     reload->setShortcutContext(Qt::WidgetShortcut);
-    connect(reload, &QAction::triggered, this, [this] { m_host.pageReloader().reloadFocused(); });
+    connect(reload, &QAction::triggered, this, [this] { m_reloader.reloadFocused(); });
     view->addAction(tr("&Reopen Ribbon Tabs"), this, &SxMainWindow::reopenRibbonTabs);
     view->addAction(tr("Show &Task Pane"), this, [this] {
         if (HostTaskPaneContainer* container = taskPaneContainer())
@@ -126,10 +126,10 @@ void SxMainWindow::buildMenus()
 
     QMenu* account = menuBar()->addMenu(tr("&Account"));
     account->addAction(tr("&Sign In..."), this, [this] {
-        m_host.account().setDialogParent(this);
-        m_host.account().login({});
+        m_services.account.setDialogParent(this);
+        m_services.account.login({});
     });
-    account->addAction(tr("Sign &Out"), this, [this] { m_host.account().signOut(); });
+    account->addAction(tr("Sign &Out"), this, [this] { m_services.account.signOut(); });
 }
 
 void SxMainWindow::buildRibbon()
@@ -142,13 +142,13 @@ void SxMainWindow::buildRibbon()
     home->setId(QStringLiteral("CT_home"));
     home->setText(tr("Home"));
     addRibbonTab(home);
-    for (const QString& appId : m_host.appManager().appIds()) {
+    for (const QString& appId : m_services.appManager.appIds()) {
         auto* command = new HostCommand(this);
         command->setId(QStringLiteral("CT_app_") + appId);
         command->setText(appId);
         command->setShortHint(tr("The %1 app").arg(appId));
         connect(command, &HostCommand::triggered, this,
-                [this, appId] { m_host.appManager().run(appId, {}, {}, 0); });
+                [this, appId] { m_services.appManager.run(appId, {}, {}, 0); });
         addRibbonTab(command);
     }
 }
@@ -215,7 +215,7 @@ QToolButton* SxMainWindow::ribbonButton(const QString& commandId) const
     return m_ribbonButtons.value(commandId);
 }
 
-void SxMainWindow::buildCentralArea()
+void SxMainWindow::buildCentralArea(SxBrowsersGroup* startGroup)
 {
     auto* splitter = new QSplitter(Qt::Vertical, this);
     m_sheet = new SxSheetModel(m_workbook.get(), 0, this);
@@ -231,7 +231,7 @@ void SxMainWindow::buildCentralArea()
     m_startView = new QWebEngineView(splitter);
     m_startView->setObjectName(QStringLiteral("sxStartPage"));
     SxPageReloader::excludeView(m_startView);
-    m_startPage = new SxWebPage(&m_host.jsCore(), m_host.startGroup());
+    m_startPage = new SxWebPage(&m_services.jsCore, startGroup);
     m_startPage->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
     m_startPage->setZoomFactor(HostStyle::scaleFactor());
     m_startView->setPage(m_startPage);
@@ -315,7 +315,7 @@ QSize SxMainWindow::initialSize() const
 
 void SxMainWindow::applySkin()
 {
-    const bool dark = m_host.skin().isDarkSkin();
+    const bool dark = m_services.skin.isDarkSkin();
     if (m_dockTitleBar)
         m_dockTitleBar->setDark(dark);
     if (m_startPage)

@@ -20,22 +20,26 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class QWebEngineView;
+class SxBrowsersGroup;
 class SxDockTitleBar;
-class SxHost;
+class SxPageReloader;
 class SxSheetModel;
 class SxWebPage;
+struct SxServices;
 namespace sx {
 class WorkbookModel;
 }
 
 // A main window of sx: the ribbon strip with a tab per app of the profile, the sheet grid of its
 // workbook, the start page (whose group carries the extension) and the task pane container.
+// The services, the reloader and the group outlive every window.
 class SxMainWindow final : public HostMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit SxMainWindow(SxHost& host, QWidget* parent = nullptr);
+    SxMainWindow(SxServices& services, SxPageReloader& reloader, SxBrowsersGroup* startGroup,
+                 QWidget* parent = nullptr);
     ~SxMainWindow() override;
 
     sx::WorkbookModel& workbook() { return *m_workbook; }
@@ -54,6 +58,8 @@ public:
 
 signals:
     void activated(SxMainWindow* window);
+    // File > New Window: the host opens it.
+    void newWindowRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -62,14 +68,15 @@ protected:
 private:
     void buildMenus();
     void buildRibbon();
-    void buildCentralArea();
+    void buildCentralArea(SxBrowsersGroup* startGroup);
     void addRibbonTab(HostCommand* command);
     void updateRibbonTab(HostCommand* command);
     void followCurrentCell();
     void applySkin();
     QSize initialSize() const;
 
-    SxHost& m_host;
+    SxServices& m_services;
+    SxPageReloader& m_reloader;
     std::unique_ptr<sx::WorkbookModel> m_workbook;
     QPointer<SxSheetModel> m_sheet;
     QPointer<QTableView> m_grid;

@@ -2,6 +2,7 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
+#include "SxServices.h"
 #include "browser/SxPageReloader.h"
 
 #include "js/SxPageContext.h"
@@ -66,7 +67,7 @@ void SxTestControl::readCommands()
 bool SxTestControl::run(const QString& command)
 {
     if (command == QLatin1String("skin dark") || command == QLatin1String("skin light")) {
-        m_host.setDarkSkin(command.endsWith(QLatin1String("dark")));
+        m_host.services().skin.setDarkSkin(command.endsWith(QLatin1String("dark")));
         return true;
     }
     if (command == QLatin1String("reopen-ribbon")) {

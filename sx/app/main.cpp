@@ -3,6 +3,8 @@
 #include "SxHost.h"
 #include "SxOptions.h"
 #include "SxProfile.h"
+#include "SxStartupActions.h"
+#include "SxTestControl.h"
 #include "js/SxWebPage.h"
 #include "sheet/SxCsvReader.h"
 
@@ -11,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,10 @@ int main(int argc, char** argv)
             printTo(stderr, QStringLiteral("sx: ") + message);
             code = 1;
         } else {
+            SxStartupActions actions(host);
+            std::unique_ptr<SxTestControl> control;
+            if (SxTestControl::isEnabled())
+                control = std::make_unique<SxTestControl>(host);
             code = application.exec();
         }
         host.stop();

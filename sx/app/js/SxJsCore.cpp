@@ -4,29 +4,16 @@
 
 #include <QUrl>
 
+// Members go in reverse: the deprecated registry first, the core last, as they were installed.
+SxJsCore::Scope::Scope(SxJsCore& core)
+    : m_core(&core)
+    , m_extensions(&core.m_extensions)
+    , m_deprecatedExtensions(&core.m_extensions)
+{}
+
 SxJsCore::SxJsCore() = default;
 
-SxJsCore::~SxJsCore()
-{
-    uninstall();
-}
-
-void SxJsCore::install()
-{
-    HostJsCore::install(this);
-    HostExtensionApiMgr::install(&m_extensions);
-    HostDeprecatedExtensionMgr::install(&m_extensions);
-}
-
-void SxJsCore::uninstall()
-{
-    if (HostDeprecatedExtensionMgr::instance() == &m_extensions)
-        HostDeprecatedExtensionMgr::install(nullptr);
-    if (HostExtensionApiMgr::instance() == &m_extensions)
-        HostExtensionApiMgr::install(nullptr);
-    if (HostJsCore::instance() == this)
-        HostJsCore::install(nullptr);
-}
+SxJsCore::~SxJsCore() = default;
 
 std::shared_ptr<SxPageContext>
 SxJsCore::createContext(std::int32_t viewId, const HostBrowsersGroup* group, const QUrl& pageUrl,

@@ -6,6 +6,7 @@
 #include "SxJsClassIds.h"
 #include "SxJsRegistrar.h"
 
+#include "host/base/HostServiceScope.h"
 #include "host/js/HostJsCore.h"
 
 #include <QString>
@@ -21,14 +22,26 @@ class SxPageContext;
 class SxJsCore final : public HostJsCore
 {
 public:
+    // The core and its extension registries installed into the host SDK for the scope's lifetime.
+    class Scope
+    {
+    public:
+        explicit Scope(SxJsCore& core);
+
+    private:
+        HostServiceScope<HostJsCore> m_core;
+        HostServiceScope<HostExtensionApiMgr> m_extensions;
+        HostServiceScope<HostDeprecatedExtensionMgr> m_deprecatedExtensions;
+    };
+
     SxJsCore();
     ~SxJsCore() override;
     SxJsCore(const SxJsCore&) = delete;
     SxJsCore& operator=(const SxJsCore&) = delete;
 
-    // Installs the core and the extension registries into the host SDK, or removes them.
-    void install();
-    void uninstall();
+    // Installs the core until uninstall() or its end, for owners that cannot hold a Scope.
+    void install() { m_installed.emplace(*this); }
+    void uninstall() { m_installed.reset(); }
 
     HostJsFunctionRegistrar* registrar() override { return &m_registrar; }
     HostJsClassIds* classIds() override { return &m_classIds; }
@@ -61,4 +74,6 @@ private:
     std::optional<SxFunctionPolicy> m_functionPolicy;
     std::int32_t m_lastViewId = 0;
     std::int64_t m_lastDocumentId = 0;
+    // Last: uninstalled before the registries it installed go.
+    std::optional<Scope> m_installed;
 };

@@ -33,9 +33,8 @@ QJsonArray argumentsToJson(const std::vector<HostJsValue>& arguments)
 // What the page's console is told of a call the function refused: its declared arguments are
 // what it expects; with the right count, the function turned the values down (an empty settings
 // key, say) and the host's log says why.
-QString refusalReason(const HostJsFunctionEntry& entry, int given)
+QString refusalReason(int declared, int given)
 {
-    const int declared = int(entry.argumentTypes.size());
     if (given != declared)
         return QStringLiteral("refused: expects %1 argument%2, got %3")
             .arg(declared)
@@ -56,6 +55,8 @@ SxPageContext::SxPageContext(const HostJsCallContext& id, const QString& deliver
 
 SxPageContext::~SxPageContext()
 {
+    // A call holds its context: the frame it points at is never left behind.
+    Q_ASSERT(!m_activeCall);
     close();
 }
 
@@ -144,6 +145,8 @@ HostJsValue SxPageContext::functionValue(qint64 functionId)
 void SxPageContext::functionReleased(qint64 functionId, SxPageFunction* function)
 {
     auto found = m_functions.find(functionId);
+    // Each function is released once, by its last reference, and is the one the map holds.
+    Q_ASSERT(found != m_functions.end() && found->second == function);
     if (found == m_functions.end() || found->second != function)
         return;
     m_functions.erase(found);
@@ -154,6 +157,8 @@ void SxPageContext::functionReleased(qint64 functionId, SxPageFunction* function
 void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
 {
     auto* frame = static_cast<CallFrame*>(finishArg);
+    // The registrar finishes each call of a page context once, while the call runs.
+    Q_ASSERT(frame && !frame->finished);
     if (!frame || frame->finished)
         return;
     frame->finished = true;
@@ -164,6 +169,8 @@ void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
 SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallRequest& request)
 {
     CallFrame frame;
+    // A page lets go of a context before it closes it, so no request reaches a closed one.
+    Q_ASSERT(!m_closed);
     if (m_closed || request.extension < 0 || request.extension >= extensionCount())
         return answer(HostJsCallRefused, frame);
     // Keeps the context alive while native code runs: the page may go during the call.
@@ -182,6 +189,8 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
         return refused;
     }
 
+    // The page may close the context during the call, and its extensions' tables with it.
+    const int declared = int(entry.argumentTypes.size());
     HostJsExtensionObject* object = extension.object;
     object->AddRef();
     std::int32_t status = 0;
@@ -212,7 +221,7 @@ SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallReq
     object->Release();
     SxBridgeProtocol::CallAnswer done = answer(status, frame);
     if (status == HostJsCallRefused)
-        done.refusal = refusalReason(entry, sent.size());
+        done.refusal = refusalReason(declared, sent.size());
     return done;
 }
 

@@ -1,0 +1,56 @@
+#include "SxServices.h"
+
+#include "SxOptions.h"
+#include "SxProfile.h"
+
+#include "host/base/HostPlugin.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+// The services log as part of the host.
+Q_LOGGING_CATEGORY(lcSxServices, "sx.host", QtInfoMsg)
+
+namespace {
+
+// The settings folder, made if it is missing: the registry and the usage log live there.
+QString preparedSettingsFolder(const SxOptions& options)
+{
+    const QString folder = options.settingsDir.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                               : QDir(options.settingsDir).absolutePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString usageLogPath(const SxOptions& options)
+{
+    return options.usageLogPath.isEmpty()
+               ? QDir(preparedSettingsFolder(options)).filePath(QStringLiteral("usage-events.log"))
+               : options.usageLogPath;
+}
+
+} // namespace
+
+SxServices::SxServices(const SxOptions& options, const SxProfile& profile)
+    : registry(preparedSettingsFolder(options))
+    , usageLog(usageLogPath(options))
+    , productInfo(profile.version, profile.channel, profile.deviceKey)
+    , appManager(profile.apps)
+    , account(profile)
+{
+    skin.setDarkSkin(options.darkSkin);
+    for (auto it = profile.pluginVersions.cbegin(); it != profile.pluginVersions.cend(); ++it) {
+        auto* plugin = new HostPlugin(it.key(), &pluginManager);
+        plugin->setProperty("version", it.value());
+        pluginManager.addPlugin(plugin);
+    }
+    if (!usageLog.isOpen())
+        qCWarning(lcSxServices).noquote() << "cannot write usage events to" << usageLogPath(options)
+                                          << ":" << usageLog.errorString();
+    jsCore.setFunctionPolicy(profile.functionPolicy);
+    // A page paused in the debugger answers no probe: with remote debugging nothing is "hung".
+    browserBackend.watchdogTiming.enabled = options.devtoolsPort == 0;
+    browserBackend.setSparesEnabled(options.spareViews);
+}
