@@ -4,9 +4,9 @@
 
 #include "FakeHost.h"
 
-#include "IxionFormulaEngine.h"
-#include "ResultToken.h"
-#include "WorkbookModel.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxResultToken.h"
+#include "SxWorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
 #include "host/js/HostJsonConvert.h"
@@ -36,8 +36,8 @@ struct EngineSetup
     }
     ~EngineSetup() { HostFormulaEngine::install(nullptr); }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
 };
 
 // The engine's own cost: parse and interpret =1+1 in ixion, read the number.
@@ -168,9 +168,9 @@ ixion::matrix numbers(std::size_t size)
 
 void arrayToTextMatrix(benchmark::State& state)
 {
-    sx::IxionFormulaEngine engine;
+    SxIxionFormulaEngine engine;
     HostFormulaEngine::Token* token =
-        engine.adopt(sx::ResultToken::matrix(numbers(static_cast<std::size_t>(state.range(0)))));
+        engine.adopt(SxResultToken::matrix(numbers(static_cast<std::size_t>(state.range(0)))));
     for (auto _ : state) {
         QString text;
         tessel::arrayToText(engine, *token, text);
@@ -183,16 +183,16 @@ BENCHMARK(arrayToTextMatrix)->Arg(10)->Arg(1000);
 void arrayToTextGrid(benchmark::State& state)
 {
     const auto size = static_cast<std::int32_t>(state.range(0));
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
     workbook.addSheet(QStringLiteral("Sheet1"));
     // Straight into the model: the workbook's per-cell recalculation is not what is measured.
     for (std::int32_t row = 0; row < size; ++row)
         for (std::int32_t column = 0; column < size; ++column)
             workbook.model().set_numeric_cell(ixion::abs_address_t(0, row, column),
                                               row * size + column + 0.5);
-    sx::IxionFormulaEngine engine;
+    SxIxionFormulaEngine engine;
     HostFormulaEngine::Token* token = engine.adopt(
-        sx::ResultToken::grid(workbook.model(), ixion::abs_range_t(0, 0, 0, size, size)));
+        SxResultToken::grid(workbook.model(), ixion::abs_range_t(0, 0, 0, size, size)));
     for (auto _ : state) {
         QString text;
         tessel::arrayToText(engine, *token, text);
@@ -211,13 +211,13 @@ void loadChain(benchmark::State& state, const QString& last)
     for (int row = 1; row < length; ++row)
         formulas << QStringLiteral("=A%1+1").arg(row + 1);
     formulas << last;
-    std::unique_ptr<sx::WorkbookModel> workbook;
+    std::unique_ptr<SxWorkbookModel> workbook;
     for (auto _ : state) {
         state.PauseTiming(); // making and destroying workbooks is not loading
-        workbook = std::make_unique<sx::WorkbookModel>();
+        workbook = std::make_unique<SxWorkbookModel>();
         workbook->addSheet(QStringLiteral("Sheet1"));
         state.ResumeTiming();
-        sx::WorkbookModel::Batch batch(*workbook);
+        SxWorkbookModel::Batch batch(*workbook);
         for (int row = 0; row < length; ++row)
             workbook->setFormula(0, row, 0, formulas[row]);
     }

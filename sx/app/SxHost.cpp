@@ -15,7 +15,7 @@
 #include "services/SxProductInfo.h"
 #include "services/SxUsageLog.h"
 
-#include "IxionFormulaEngine.h"
+#include "SxIxionFormulaEngine.h"
 
 #include "host/base/HostAppManager.h"
 #include "host/base/HostApplication.h"
@@ -137,7 +137,7 @@ void SxHost::installServices()
     m_appManager = std::make_unique<SxAppManager>(m_profile.apps);
     HostAppManager::install(m_appManager.get());
     m_account = std::make_unique<SxAccount>(m_profile);
-    m_formulaEngine = std::make_unique<sx::IxionFormulaEngine>();
+    m_formulaEngine = std::make_unique<SxIxionFormulaEngine>();
     HostFormulaEngine::install(m_formulaEngine.get());
 
     m_jsCore = std::make_unique<SxJsCore>();

@@ -11,7 +11,7 @@
 #include "sheet/SxCsvReader.h"
 #include "sheet/SxSheetModel.h"
 
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
 #include "host/taskpane/HostCommand.h"
 #include "host/taskpane/HostTaskPaneCommand.h"
@@ -45,7 +45,7 @@ const QString kBuiltInStartPage = QStringLiteral("qrc:/sx/start.html");
 SxMainWindow::SxMainWindow(SxHost& host, QWidget* parent)
     : HostMainWindow(parent)
     , m_host(host)
-    , m_workbook(std::make_unique<sx::WorkbookModel>())
+    , m_workbook(std::make_unique<SxWorkbookModel>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("sxMainWindow"));

@@ -24,9 +24,7 @@ class SxDockTitleBar;
 class SxHost;
 class SxSheetModel;
 class SxWebPage;
-namespace sx {
-class WorkbookModel;
-}
+class SxWorkbookModel;
 
 // A main window of sx: the ribbon strip with a tab per app of the profile, the sheet grid of its
 // workbook, the start page (whose group carries the extension) and the task pane container.
@@ -38,7 +36,7 @@ public:
     explicit SxMainWindow(SxHost& host, QWidget* parent = nullptr);
     ~SxMainWindow() override;
 
-    sx::WorkbookModel& workbook() { return *m_workbook; }
+    SxWorkbookModel& workbook() { return *m_workbook; }
     SxSheetModel* sheet() const { return m_sheet; }
     QTableView* grid() const { return m_grid; }
     QWebEngineView* startView() const { return m_startView; }
@@ -70,7 +68,7 @@ private:
     QSize initialSize() const;
 
     SxHost& m_host;
-    std::unique_ptr<sx::WorkbookModel> m_workbook;
+    std::unique_ptr<SxWorkbookModel> m_workbook;
     QPointer<SxSheetModel> m_sheet;
     QPointer<QTableView> m_grid;
     QPointer<QToolBar> m_ribbon;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxWorkbookModel.h"
 
 #include "host/base/HostFormulaEngine.h"
 
@@ -28,6 +28,6 @@ protected:
         EXPECT_EQ(engine.liveTokenCount(), 0u);
     }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
 };

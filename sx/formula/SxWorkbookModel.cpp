@@ -1,7 +1,7 @@
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
-#include "FormulaAnchor.h"
-#include "FormulaErrorCode.h"
+#include "SxFormulaAnchor.h"
+#include "SxFormulaErrorCode.h"
 
 #include <ixion/address.hpp>
 #include <ixion/cell.hpp>
@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-namespace sx {
 namespace {
 
 // Reserved address space; only the pages a sort touches are used.
@@ -55,13 +54,13 @@ void keepTopLeftElement(ixion::formula_cell& cell)
     }
 }
 
-ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
+ixion::formula_error_t errorOfRefusal(SxFormulaCompiler::Status status)
 {
     switch (status) {
-    case FormulaCompiler::OutsideTheSheets:
+    case SxFormulaCompiler::OutsideTheSheets:
         return ixion::formula_error_t::ref_result_not_available;
-    case FormulaCompiler::UnknownFunction:
-    case FormulaCompiler::UnsupportedFunction:
+    case SxFormulaCompiler::UnknownFunction:
+    case SxFormulaCompiler::UnsupportedFunction:
         return ixion::formula_error_t::name_not_found;
     default:
         return ixion::formula_error_t::general_error;
@@ -70,29 +69,29 @@ ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
 
 } // namespace
 
-WorkbookModel::Batch::Batch(WorkbookModel& workbook)
+SxWorkbookModel::Batch::Batch(SxWorkbookModel& workbook)
     : m_workbook(workbook)
 {
     ++m_workbook.m_batchDepth;
 }
 
-WorkbookModel::Batch::~Batch()
+SxWorkbookModel::Batch::~Batch()
 {
     if (--m_workbook.m_batchDepth == 0)
         m_workbook.calculate();
 }
 
-WorkbookModel::WorkbookModel()
+SxWorkbookModel::SxWorkbookModel()
     : m_model(std::make_unique<ixion::model_context>(ixion::rc_size_t(kRowCount, kColumnCount)))
-    , m_budget(std::make_unique<EvaluationBudget>())
-    , m_compiler(std::make_unique<FormulaCompiler>(*m_model))
+    , m_budget(std::make_unique<SxEvaluationBudget>())
+    , m_compiler(std::make_unique<SxFormulaCompiler>(*m_model))
 {
     m_model->set_session_handler_factory(m_budget.get());
 }
 
-WorkbookModel::~WorkbookModel() = default;
+SxWorkbookModel::~SxWorkbookModel() = default;
 
-int WorkbookModel::addSheet(const QString& name)
+int SxWorkbookModel::addSheet(const QString& name)
 {
     if (name.isEmpty() || m_sheetNames.contains(name, Qt::CaseInsensitive))
         return -1;
@@ -103,17 +102,17 @@ int WorkbookModel::addSheet(const QString& name)
     return m_sheetNames.size() - 1;
 }
 
-int WorkbookModel::sheetCount() const
+int SxWorkbookModel::sheetCount() const
 {
     return m_sheetNames.size();
 }
 
-QString WorkbookModel::sheetName(int sheet) const
+QString SxWorkbookModel::sheetName(int sheet) const
 {
     return m_sheetNames.value(sheet);
 }
 
-bool WorkbookModel::setCurrentSheet(int sheet)
+bool SxWorkbookModel::setCurrentSheet(int sheet)
 {
     if (sheet < 0 || sheet >= sheetCount())
         return false;
@@ -121,7 +120,7 @@ bool WorkbookModel::setCurrentSheet(int sheet)
     return true;
 }
 
-bool WorkbookModel::setCurrentCell(int row, int column)
+bool SxWorkbookModel::setCurrentCell(int row, int column)
 {
     if (row < 0 || row >= kRowCount || column < 0 || column >= kColumnCount)
         return false;
@@ -130,13 +129,13 @@ bool WorkbookModel::setCurrentCell(int row, int column)
     return true;
 }
 
-bool WorkbookModel::contains(int sheet, int row, int column) const
+bool SxWorkbookModel::contains(int sheet, int row, int column) const
 {
     return sheet >= 0 && sheet < sheetCount() && row >= 0 && row < kRowCount && column >= 0 &&
            column < kColumnCount;
 }
 
-bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
+bool SxWorkbookModel::setNumber(int sheet, int row, int column, double value)
 {
     if (!contains(sheet, row, column) || !std::isfinite(value))
         return false;
@@ -147,7 +146,7 @@ bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
     return true;
 }
 
-bool WorkbookModel::setString(int sheet, int row, int column, const QString& text)
+bool SxWorkbookModel::setString(int sheet, int row, int column, const QString& text)
 {
     if (!contains(sheet, row, column))
         return false;
@@ -158,7 +157,7 @@ bool WorkbookModel::setString(int sheet, int row, int column, const QString& tex
     return true;
 }
 
-bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
+bool SxWorkbookModel::setBoolean(int sheet, int row, int column, bool value)
 {
     if (!contains(sheet, row, column))
         return false;
@@ -169,7 +168,7 @@ bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
     return true;
 }
 
-bool WorkbookModel::clearCell(int sheet, int row, int column)
+bool SxWorkbookModel::clearCell(int sheet, int row, int column)
 {
     if (!contains(sheet, row, column))
         return false;
@@ -180,21 +179,21 @@ bool WorkbookModel::clearCell(int sheet, int row, int column)
     return true;
 }
 
-bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& formula,
-                               FormulaCompiler::Status* status)
+bool SxWorkbookModel::setFormula(int sheet, int row, int column, const QString& formula,
+                                 SxFormulaCompiler::Status* status)
 {
     if (status)
-        *status = FormulaCompiler::SyntaxError;
+        *status = SxFormulaCompiler::SyntaxError;
     if (!contains(sheet, row, column))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
-    FormulaCompiler::Result compiled =
+    SxFormulaCompiler::Result compiled =
         m_compiler->compile(std::u16string_view(reinterpret_cast<const char16_t*>(formula.utf16()),
                                                 static_cast<std::size_t>(formula.size())),
                             address);
     if (status)
         *status = compiled.status;
-    if (compiled.status != FormulaCompiler::Compiled)
+    if (compiled.status != SxFormulaCompiler::Compiled)
         return false;
     prepareForValue(address);
     ixion::formula_cell* cell = m_model->set_formula_cell(address, std::move(compiled.tokens));
@@ -210,8 +209,8 @@ bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& fo
     return true;
 }
 
-bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
-                                      FormulaCompiler::Status status)
+bool SxWorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                                        SxFormulaCompiler::Status status)
 {
     if (!contains(sheet, row, column))
         return false;
@@ -233,33 +232,33 @@ bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QStr
     return true;
 }
 
-bool WorkbookModel::holdsContent(int sheet, int row, int column) const
+bool SxWorkbookModel::holdsContent(int sheet, int row, int column) const
 {
     return contains(sheet, row, column) &&
            !m_model->is_empty(ixion::abs_address_t(sheet, row, column));
 }
 
-ixion::model_context& WorkbookModel::model()
+ixion::model_context& SxWorkbookModel::model()
 {
     return *m_model;
 }
 
-const ixion::model_context& WorkbookModel::model() const
+const ixion::model_context& SxWorkbookModel::model() const
 {
     return *m_model;
 }
 
-const FormulaCompiler& WorkbookModel::compiler() const
+const SxFormulaCompiler& SxWorkbookModel::compiler() const
 {
     return *m_compiler;
 }
 
-EvaluationBudget& WorkbookModel::budget()
+SxEvaluationBudget& SxWorkbookModel::budget()
 {
     return *m_budget;
 }
 
-void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
+void SxWorkbookModel::prepareForValue(const ixion::abs_address_t& address)
 {
     // A formula that is replaced must stop listening to the cells it referred to.
     try {
@@ -269,7 +268,7 @@ void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
     }
 }
 
-void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
+void SxWorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
 {
     m_modified.insert(ixion::abs_range_t(address));
     if (isFormula)
@@ -278,7 +277,7 @@ void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
         calculate();
 }
 
-std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
+std::vector<ixion::abs_range_t> SxWorkbookModel::sortedDirtyCells()
 {
     // ixion sorts depth first by recursion, a few dozen bytes of stack per cell of a chain of
     // dependencies: 8 MB end at about 170,000 cells. The sort runs on a thread of its own with
@@ -304,7 +303,7 @@ std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
     return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
 }
 
-void WorkbookModel::calculate()
+void SxWorkbookModel::calculate()
 {
     if (m_modified.empty() && m_dirtyFormulas.empty())
         return;
@@ -341,22 +340,20 @@ void WorkbookModel::calculate()
     }
 }
 
-void WorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
+void SxWorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
 {
     ++m_interpretationCount;
     try {
-        const FormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
-                                   m_model->get_sheet_count());
-        if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
-            throw EvaluationBudget::Exceeded();
+        const SxFormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
+                                     m_model->get_sheet_count());
+        if (anchor.cellCount() > SxEvaluationBudget::kMaximumCells)
+            throw SxEvaluationBudget::Exceeded();
         m_budget->start();
         cell.interpret(*m_model, address);
         keepTopLeftElement(cell);
-    } catch (const EvaluationBudget::Exceeded&) {
+    } catch (const SxEvaluationBudget::Exceeded&) {
         cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::invalid_value_type));
     } catch (const std::exception&) {
         cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
     }
 }
-
-} // namespace sx

@@ -6,30 +6,28 @@
 #include <memory>
 #include <unordered_map>
 
-namespace sx {
-
-class IxionCalculationServices;
-class ResultToken;
-class WorkbookModel;
+class SxIxionCalculationServices;
+class SxResultToken;
+class SxWorkbookModel;
 
 // The host's formula engine on libixion, over the workbook that is active. The engine is its
 // own core application object; the workbook link and its services exist while a workbook is
 // active. Tokens refer to the workbook they came from: release them before it goes away.
-class IxionFormulaEngine : public HostFormulaEngine, private HostFormulaEngine::Application
+class SxIxionFormulaEngine : public HostFormulaEngine, private HostFormulaEngine::Application
 {
 public:
-    IxionFormulaEngine();
-    ~IxionFormulaEngine() override;
-    IxionFormulaEngine(const IxionFormulaEngine&) = delete;
-    IxionFormulaEngine& operator=(const IxionFormulaEngine&) = delete;
+    SxIxionFormulaEngine();
+    ~SxIxionFormulaEngine() override;
+    SxIxionFormulaEngine(const SxIxionFormulaEngine&) = delete;
+    SxIxionFormulaEngine& operator=(const SxIxionFormulaEngine&) = delete;
 
     // Null while no workbook is open. The engine does not own the workbook.
-    void setWorkbook(WorkbookModel* workbook);
-    WorkbookModel* workbook() const;
+    void setWorkbook(SxWorkbookModel* workbook);
+    SxWorkbookModel* workbook() const;
 
     // Tokens handed out and not yet released.
     std::size_t liveTokenCount() const { return m_tokens.size(); }
-    Token* adopt(std::unique_ptr<ResultToken> token);
+    Token* adopt(std::unique_ptr<SxResultToken> token);
 
     HostFormulaEngine::Application* coreApplication() override;
     HRESULT releaseToken(Token* token) override;
@@ -49,12 +47,10 @@ public:
 private:
     HostFormulaEngine::Workbook* activeWorkbook() override;
     // The live array token of that kind behind `token`, or null.
-    ResultToken* liveArray(const Token& token, std::uint32_t kind) const;
+    SxResultToken* liveArray(const Token& token, std::uint32_t kind) const;
     HRESULT arrayBounds(const Token& token, std::uint32_t kind, std::int32_t* columns,
                         std::int32_t* rows) const;
 
-    std::unique_ptr<IxionCalculationServices> m_services;
-    std::unordered_map<const Token*, std::unique_ptr<ResultToken>> m_tokens;
+    std::unique_ptr<SxIxionCalculationServices> m_services;
+    std::unordered_map<const Token*, std::unique_ptr<SxResultToken>> m_tokens;
 };
-
-} // namespace sx

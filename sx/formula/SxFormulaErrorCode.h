@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace sx {
-
 // The error codes this host gives error tokens and VT_ERROR values (the low 17 bits of an
 // error token), with their texts.
-class FormulaErrorCode
+class SxFormulaErrorCode
 {
 public:
     static constexpr std::uint32_t Value = 0x10001u; // #VALUE!
@@ -25,5 +23,3 @@ public:
     // Empty for a code this host does not give out.
     static QString text(std::uint32_t code);
 };
-
-} // namespace sx

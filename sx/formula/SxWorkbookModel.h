@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EvaluationBudget.h"
-#include "FormulaCompiler.h"
+#include "SxEvaluationBudget.h"
+#include "SxFormulaCompiler.h"
 
 #include <ixion/address.hpp>
 
@@ -17,13 +17,11 @@ class formula_cell;
 class model_context;
 } // namespace ixion
 
-namespace sx {
-
 // The cells of one workbook: sheets of numbers, strings, booleans and formulas, kept in an
 // ixion model and recalculated after every change (or once after a batch of changes), with the
 // sheet and cell that the user has selected. Rows and columns count from 0. No exception of
 // ixion's leaves it: a formula that ixion fails on shows an error value.
-class WorkbookModel
+class SxWorkbookModel
 {
 public:
     // While one exists, changes are only collected; when the last one ends, the cells they
@@ -31,22 +29,22 @@ public:
     class Batch
     {
     public:
-        explicit Batch(WorkbookModel& workbook);
+        explicit Batch(SxWorkbookModel& workbook);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
     private:
-        WorkbookModel& m_workbook;
+        SxWorkbookModel& m_workbook;
     };
 
     static constexpr int kRowCount = 1048576;
     static constexpr int kColumnCount = 16384;
 
-    WorkbookModel();
-    ~WorkbookModel();
-    WorkbookModel(const WorkbookModel&) = delete;
-    WorkbookModel& operator=(const WorkbookModel&) = delete;
+    SxWorkbookModel();
+    ~SxWorkbookModel();
+    SxWorkbookModel(const SxWorkbookModel&) = delete;
+    SxWorkbookModel& operator=(const SxWorkbookModel&) = delete;
 
     // The new sheet's index, or -1 when the name is empty or taken. The first sheet becomes the
     // current one.
@@ -70,21 +68,21 @@ public:
     bool clearCell(int sheet, int row, int column);
     // Also false, with the compiler's status in `status`, for a formula the compiler refuses.
     bool setFormula(int sheet, int row, int column, const QString& formula,
-                    FormulaCompiler::Status* status = nullptr);
+                    SxFormulaCompiler::Status* status = nullptr);
 
     // Keeps a formula that the compiler refused with `status` as a cell showing an error value:
     // #REF! for a reference outside the sheets, #NAME? for a function ixion lacks, #ERR!
     // otherwise. Nothing refers to it until it is replaced. False outside the workbook.
     bool setRefusedFormula(int sheet, int row, int column, const QString& formula,
-                           FormulaCompiler::Status status);
+                           SxFormulaCompiler::Status status);
 
     bool holdsContent(int sheet, int row, int column) const;
 
     ixion::model_context& model();
     const ixion::model_context& model() const;
-    const FormulaCompiler& compiler() const;
+    const SxFormulaCompiler& compiler() const;
     // What each evaluation may cost, for the cells and for calculateFormula alike.
-    EvaluationBudget& budget();
+    SxEvaluationBudget& budget();
 
     // Calculation passes, and formula cells interpreted, since the workbook was made.
     std::size_t calculationCount() const { return m_calculationCount; }
@@ -98,8 +96,8 @@ private:
     void interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address);
 
     std::unique_ptr<ixion::model_context> m_model;
-    std::unique_ptr<EvaluationBudget> m_budget;
-    std::unique_ptr<FormulaCompiler> m_compiler;
+    std::unique_ptr<SxEvaluationBudget> m_budget;
+    std::unique_ptr<SxFormulaCompiler> m_compiler;
     ixion::abs_range_set_t m_modified;
     ixion::abs_range_set_t m_dirtyFormulas;
     int m_batchDepth = 0;
@@ -110,5 +108,3 @@ private:
     int m_currentRow = 0;
     int m_currentColumn = 0;
 };
-
-} // namespace sx
