@@ -41,6 +41,8 @@ QString SxFormulaErrorCode::text(std::uint32_t code)
         return QStringLiteral("#REF!");
     case Null:
         return QStringLiteral("#NULL!");
+    case NotAvailable:
+        return QStringLiteral("#N/A");
     case General:
         return QStringLiteral("#ERR!");
     default:

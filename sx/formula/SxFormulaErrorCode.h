@@ -17,6 +17,7 @@ public:
     static constexpr std::uint32_t Name = 0x10004u;
     static constexpr std::uint32_t Reference = 0x10005u;
     static constexpr std::uint32_t Null = 0x10006u;
+    static constexpr std::uint32_t NotAvailable = 0x10007u;
     static constexpr std::uint32_t General = 0x100FFu; // ixion's own "#ERR!"
 
     static std::uint32_t fromIxion(ixion::formula_error_t error);

@@ -60,6 +60,21 @@ std::unique_ptr<SxResultToken> SxResultToken::grid(const ixion::model_context& m
     return token;
 }
 
+std::unique_ptr<SxResultToken>
+SxResultToken::values(std::uint32_t kind, std::int32_t columns, std::int32_t rows,
+                      std::vector<std::unique_ptr<SxResultToken>> elements)
+{
+    if ((kind != HostFormulaEngine::MatrixKind && kind != HostFormulaEngine::GridKind) ||
+        columns <= 0 || rows <= 0 ||
+        elements.size() != static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+        return nullptr;
+    std::unique_ptr<SxResultToken> token(new SxResultToken);
+    token->header = kind;
+    token->m_values = std::move(elements);
+    token->m_valueColumns = columns;
+    return token;
+}
+
 bool SxResultToken::isArray() const
 {
     return kind() == HostFormulaEngine::MatrixKind || kind() == HostFormulaEngine::GridKind;
@@ -67,6 +82,8 @@ bool SxResultToken::isArray() const
 
 std::int32_t SxResultToken::columns() const
 {
+    if (!m_values.empty())
+        return m_valueColumns;
     if (kind() == HostFormulaEngine::MatrixKind)
         return static_cast<std::int32_t>(m_matrix->col_size());
     if (kind() == HostFormulaEngine::GridKind)
@@ -76,6 +93,8 @@ std::int32_t SxResultToken::columns() const
 
 std::int32_t SxResultToken::rows() const
 {
+    if (!m_values.empty())
+        return static_cast<std::int32_t>(m_values.size()) / m_valueColumns;
     if (kind() == HostFormulaEngine::MatrixKind)
         return static_cast<std::int32_t>(m_matrix->row_size());
     if (kind() == HostFormulaEngine::GridKind)
@@ -89,6 +108,14 @@ const SxResultToken* SxResultToken::element(std::int32_t column, std::int32_t ro
         return nullptr;
     if (!m_element)
         m_element.reset(new SxResultToken);
+    if (!m_values.empty()) {
+        SxResultToken* value =
+            m_values[static_cast<std::size_t>(row * m_valueColumns + column)].get();
+        if (keepEmpty || value->kind() != HostFormulaEngine::BlankKind)
+            return value;
+        m_element->setNumber(0.0);
+        return m_element.get();
+    }
     if (kind() == HostFormulaEngine::MatrixKind)
         m_element->setMatrixElement(
             m_matrix->get(static_cast<std::size_t>(row), static_cast<std::size_t>(column)));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace ixion {
 class model_context;
@@ -27,6 +28,13 @@ public:
     // The cells of `range` (on one sheet), read from the model when an element is asked for.
     static std::unique_ptr<SxResultToken> grid(const ixion::model_context& model,
                                                const ixion::abs_range_t& range);
+
+    // A matrix or grid of values computed elsewhere, row by row; a grid's blank elements read as
+    // 0 unless empty elements are kept. Null unless the kind is an array kind and the element
+    // count matches.
+    static std::unique_ptr<SxResultToken>
+    values(std::uint32_t kind, std::int32_t columns, std::int32_t rows,
+           std::vector<std::unique_ptr<SxResultToken>> elements);
 
     std::uint32_t kind() const { return HostFormulaEngine::kindOf(*this); }
     bool isArray() const;
@@ -60,4 +68,6 @@ private:
     const ixion::model_context* m_model = nullptr;
     ixion::abs_range_t m_range;
     std::unique_ptr<SxResultToken> m_element;
+    std::vector<std::unique_ptr<SxResultToken>> m_values;
+    std::int32_t m_valueColumns = 0;
 };

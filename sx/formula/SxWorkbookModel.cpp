@@ -97,6 +97,12 @@ int SxWorkbookModel::addSheet(const QString& name)
         return -1;
     m_model->append_sheet(name.toStdString());
     m_sheetNames.append(name);
+    Entry entry;
+    entry.kind = Entry::Sheet;
+    entry.sheet = m_sheetNames.size() - 1;
+    entry.text = name;
+    if (m_entryObserver)
+        m_entryObserver(entry);
     if (m_currentSheet < 0)
         m_currentSheet = 0;
     return m_sheetNames.size() - 1;
@@ -142,6 +148,7 @@ bool SxWorkbookModel::setNumber(int sheet, int row, int column, double value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_numeric_cell(address, value);
+    record({Entry::Number, sheet, row, column, value, false, QString()});
     changed(address, false);
     return true;
 }
@@ -153,6 +160,7 @@ bool SxWorkbookModel::setString(int sheet, int row, int column, const QString& t
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_string_cell(address, text.toStdString());
+    record({Entry::String, sheet, row, column, 0.0, false, text});
     changed(address, false);
     return true;
 }
@@ -164,6 +172,7 @@ bool SxWorkbookModel::setBoolean(int sheet, int row, int column, bool value)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_boolean_cell(address, value);
+    record({Entry::Boolean, sheet, row, column, 0.0, value, QString()});
     changed(address, false);
     return true;
 }
@@ -175,6 +184,7 @@ bool SxWorkbookModel::clearCell(int sheet, int row, int column)
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->empty_cell(address);
+    record({Entry::Empty, sheet, row, column, 0.0, false, QString()});
     changed(address, false);
     return true;
 }
@@ -196,6 +206,7 @@ bool SxWorkbookModel::setFormula(int sheet, int row, int column, const QString& 
     if (compiled.status != SxFormulaCompiler::Compiled)
         return false;
     prepareForValue(address);
+    record({Entry::Formula, sheet, row, column, 0.0, false, formula});
     ixion::formula_cell* cell = m_model->set_formula_cell(address, std::move(compiled.tokens));
     try {
         ixion::register_formula_cell(*m_model, address, cell);
@@ -228,6 +239,7 @@ bool SxWorkbookModel::setRefusedFormula(int sheet, int row, int column, const QS
     } catch (const std::exception&) {
         m_model->set_string_cell(address, ixion::get_formula_error_name(error));
     }
+    record({Entry::Formula, sheet, row, column, 0.0, false, formula});
     changed(address, false);
     return true;
 }
@@ -236,6 +248,33 @@ bool SxWorkbookModel::holdsContent(int sheet, int row, int column) const
 {
     return contains(sheet, row, column) &&
            !m_model->is_empty(ixion::abs_address_t(sheet, row, column));
+}
+
+std::vector<SxWorkbookModel::Entry> SxWorkbookModel::entries() const
+{
+    std::vector<Entry> all;
+    all.reserve(static_cast<std::size_t>(m_sheetNames.size()) + m_entries.size());
+    for (int sheet = 0; sheet < m_sheetNames.size(); ++sheet)
+        all.push_back({Entry::Sheet, sheet, 0, 0, 0.0, false, m_sheetNames[sheet]});
+    for (const auto& cell : m_entries)
+        all.push_back(cell.second);
+    return all;
+}
+
+void SxWorkbookModel::setEntryObserver(EntryObserver observer)
+{
+    m_entryObserver = std::move(observer);
+}
+
+void SxWorkbookModel::record(Entry entry)
+{
+    const auto key = std::make_tuple(entry.sheet, entry.row, entry.column);
+    if (entry.kind == Entry::Empty)
+        m_entries.erase(key);
+    else
+        m_entries[key] = entry;
+    if (m_entryObserver)
+        m_entryObserver(entry);
 }
 
 ixion::model_context& SxWorkbookModel::model()

@@ -9,7 +9,10 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace ixion {
@@ -37,6 +40,29 @@ public:
     private:
         SxWorkbookModel& m_workbook;
     };
+
+    // What was entered into a cell, or a sheet that was added (its name in `text`), for a
+    // second engine that keeps its own copy of the workbook.
+    struct Entry
+    {
+        enum Kind
+        {
+            Empty,
+            Number,
+            String,
+            Boolean,
+            Formula,
+            Sheet
+        };
+        Kind kind = Empty;
+        int sheet = 0;
+        int row = 0;
+        int column = 0;
+        double number = 0.0;
+        bool boolean = false;
+        QString text;
+    };
+    using EntryObserver = std::function<void(const Entry&)>;
 
     static constexpr int kRowCount = 1048576;
     static constexpr int kColumnCount = 16384;
@@ -78,6 +104,11 @@ public:
 
     bool holdsContent(int sheet, int row, int column) const;
 
+    // Every sheet, then every cell that holds content, as entered (refused formulas too).
+    std::vector<Entry> entries() const;
+    // Told of each sheet added and each cell entered or cleared from now on; one at a time.
+    void setEntryObserver(EntryObserver observer);
+
     ixion::model_context& model();
     const ixion::model_context& model() const;
     const SxFormulaCompiler& compiler() const;
@@ -90,6 +121,7 @@ public:
 
 private:
     void prepareForValue(const ixion::abs_address_t& address);
+    void record(Entry entry);
     void changed(const ixion::abs_address_t& address, bool isFormula);
     void calculate();
     std::vector<ixion::abs_range_t> sortedDirtyCells();
@@ -104,6 +136,8 @@ private:
     std::size_t m_calculationCount = 0;
     std::size_t m_interpretationCount = 0;
     QStringList m_sheetNames;
+    std::map<std::tuple<int, int, int>, Entry> m_entries;
+    EntryObserver m_entryObserver;
     int m_currentSheet = -1;
     int m_currentRow = 0;
     int m_currentColumn = 0;
