@@ -16,6 +16,9 @@
 #include "services/SxUsageLog.h"
 
 #include "SxIxionFormulaEngine.h"
+#ifdef SX_HAVE_CALC_ENGINE
+#include "SxCalcFormulaEngine.h"
+#endif
 
 #include "host/base/HostAppManager.h"
 #include "host/base/HostApplication.h"
@@ -58,6 +61,19 @@ namespace {
 constexpr int kPaintDelayMs = 700;
 // The screenshot is written even when the pane never finishes loading.
 constexpr int kScreenshotDeadlineMs = 30000;
+
+// The office engine starts its office now, in the background, so that the first
+// calculateFormula does not wait for it.
+std::unique_ptr<SxTokenEngine> makeFormulaEngine(bool calc)
+{
+#ifdef SX_HAVE_CALC_ENGINE
+    if (calc)
+        return std::make_unique<SxCalcFormulaEngine>();
+#else
+    Q_UNUSED(calc)
+#endif
+    return std::make_unique<SxIxionFormulaEngine>();
+}
 } // namespace
 
 // The host's resources live in a static library: the linker keeps them only when asked. The
@@ -137,7 +153,7 @@ void SxHost::installServices()
     m_appManager = std::make_unique<SxAppManager>(m_profile.apps);
     HostAppManager::install(m_appManager.get());
     m_account = std::make_unique<SxAccount>(m_profile);
-    m_formulaEngine = std::make_unique<SxIxionFormulaEngine>();
+    m_formulaEngine = makeFormulaEngine(m_options.calcFormulaEngine);
     HostFormulaEngine::install(m_formulaEngine.get());
 
     m_jsCore = std::make_unique<SxJsCore>();

@@ -27,7 +27,7 @@ class SxMainWindow;
 class SxPageReloader;
 class SxProductInfo;
 class SxUsageLog;
-class SxIxionFormulaEngine;
+class SxTokenEngine;
 
 // The reference host: installs every host service into the SDK, loads the add-in module, opens
 // main windows, and takes it all down again in the reverse order at exit.
@@ -60,7 +60,7 @@ public:
     SxAppManager& appManager() { return *m_appManager; }
     SxApplication& application() { return *m_application; }
     SxJsCore& jsCore() { return *m_jsCore; }
-    SxIxionFormulaEngine& formulaEngine() { return *m_formulaEngine; }
+    SxTokenEngine& formulaEngine() { return *m_formulaEngine; }
     SxBrowsersGroup* startGroup() const { return m_startGroup; }
     const SxModule& module() const { return m_module; }
     SxPageReloader& pageReloader() { return *m_pageReloader; }
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<SxProductInfo> m_productInfo;
     std::unique_ptr<SxAppManager> m_appManager;
     std::unique_ptr<SxAccount> m_account;
-    std::unique_ptr<SxIxionFormulaEngine> m_formulaEngine;
+    std::unique_ptr<SxTokenEngine> m_formulaEngine;
     std::unique_ptr<SxJsCore> m_jsCore;
     std::unique_ptr<SxBrowserBackend> m_browserBackend;
     std::unique_ptr<SxApplication> m_application;
