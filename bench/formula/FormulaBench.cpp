@@ -7,6 +7,9 @@
 #include "SxIxionFormulaEngine.h"
 #include "SxResultToken.h"
 #include "SxWorkbookModel.h"
+#ifdef SX_HAVE_CALC_ENGINE
+#include "SxCalcFormulaEngine.h"
+#endif
 
 #include "functions/FormulaFunctions.h"
 #include "host/js/HostJsonConvert.h"
@@ -17,6 +20,9 @@
 #include <ixion/formula_result.hpp>
 #include <ixion/matrix.hpp>
 #include <ixion/model_context.hpp>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -254,6 +260,90 @@ void wholeSheetSum(benchmark::State& state)
         benchmark::DoNotOptimize(tessel::calculateFormula(QStringLiteral("=SUM(A:XFD)")).size());
 }
 BENCHMARK(wholeSheetSum);
+
+// Both engines side by side: calculateFormula over A1:B2 = 1 2 / 3 4 for a number, a matrix
+// and a range. Cases are named engine/formula.
+const char* const kSideBySide[] = {"=1+1", "=SUM(A1:B2)", "=MMULT(A1:B2,A1:B2)", "=A1:B2"};
+
+template <typename Engine>
+struct SheetSetup
+{
+    explicit SheetSetup(Engine& e)
+        : engine(e)
+    {
+        workbook.addSheet(QStringLiteral("Sheet1"));
+        workbook.setNumber(0, 0, 0, 1);
+        workbook.setNumber(0, 0, 1, 2);
+        workbook.setNumber(0, 1, 0, 3);
+        workbook.setNumber(0, 1, 1, 4);
+        workbook.setCurrentCell(10, 10);
+        engine.setWorkbook(&workbook);
+        HostFormulaEngine::install(&engine);
+    }
+    ~SheetSetup()
+    {
+        HostFormulaEngine::install(nullptr);
+        engine.setWorkbook(nullptr);
+    }
+
+    SxWorkbookModel workbook;
+    Engine& engine;
+};
+
+void ixionSideBySide(benchmark::State& state)
+{
+    SxIxionFormulaEngine engine;
+    SheetSetup<SxIxionFormulaEngine> setup(engine);
+    const QString formula = QString::fromLatin1(kSideBySide[state.range(0)]);
+    state.SetLabel(kSideBySide[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(formula).size());
+}
+BENCHMARK(ixionSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+#ifdef SX_HAVE_CALC_ENGINE
+// One office for every office benchmark; its start is measured on its own.
+SxCalcFormulaEngine& officeEngine()
+{
+    static SxCalcFormulaEngine engine;
+    static const bool ready = engine.office().waitUntilReady(std::chrono::minutes(1));
+    Q_UNUSED(ready)
+    return engine;
+}
+
+void calcSideBySide(benchmark::State& state)
+{
+    SxCalcFormulaEngine& engine = officeEngine();
+    SheetSetup<SxCalcFormulaEngine> setup(engine);
+    const QString formula = QString::fromLatin1(kSideBySide[state.range(0)]);
+    state.SetLabel(kSideBySide[state.range(0)]);
+    if (!QJsonDocument::fromJson(tessel::calculateFormula(formula).toUtf8())
+             .object()
+             .value(QStringLiteral("calculateResult"))
+             .toBool()) {
+        state.SkipWithError("the office engine did not answer");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(formula).size());
+    state.counters["remoteCalls"] = engine.lastRemoteCalls();
+}
+BENCHMARK(calcSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// From making the engine to an office that answers.
+void calcOfficeStart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto engine = std::make_unique<SxCalcFormulaEngine>();
+        if (!engine->office().waitUntilReady(std::chrono::minutes(1)))
+            state.SkipWithError("no office");
+        state.PauseTiming(); // ending it is not starting it
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(calcOfficeStart)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

@@ -190,6 +190,8 @@ const EngineCase kCases[] = {
      "ixion 0.17 has no array constants"},
     {"MatrixWithStrings", u"=IF(A1:B1=1,\"one\",\"other\")", {true, u"#ERR!"},
      {true, u"{\"one\",\"other\"}"}, "ixion 0.17 compares no arrays"},
+    {"MatrixOfBooleans", u"=A1:B1=1", {true, u"#ERR!"}, {true, u"{1,0}"},
+     "ixion compares no arrays; the office's matrices hold booleans as numbers"},
     // Ranges
     {"Numbers", u"=A1:B2", {true, u"{1,2;3,4}"}, same, ""},
     {"SingleCell", u"=A3:A3", {true, u"1"}, same, ""},
