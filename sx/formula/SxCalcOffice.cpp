@@ -7,7 +7,6 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
@@ -31,7 +30,6 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
-#include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
@@ -179,12 +177,17 @@ public:
             m_timing.call + (m_ready ? std::chrono::milliseconds(0) : m_timing.start);
         m_job = job;
         m_changed.notify_all();
-        if (!m_changed.wait_for(lock, limit, [&] { return job->done || m_stopping; })) {
+        // A start that fails ends the wait as well.
+        if (!m_changed.wait_for(lock, limit, [&] {
+                return job->done || m_stopping || (!m_ready && m_unavailable);
+            })) {
             qCWarning(lcSxCalc) << "the office did not answer in time; restarting it";
             m_job.reset();
             killOffice();
             return Result();
         }
+        if (!job->done)
+            m_job.reset();
         return job->result;
     }
 
