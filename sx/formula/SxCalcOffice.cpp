@@ -30,6 +30,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
@@ -77,6 +78,8 @@ const char kScratchSheetName[] = "sx-scratch";
 const char kMatrixSheetName[] = "sx-scratch-matrix";
 // Parsed formulas kept for pages that evaluate the same formula again.
 constexpr std::size_t kParsedFormulas = 256;
+// How long sx waits at its end for the office to end by itself.
+constexpr std::chrono::milliseconds kStopTime{5000};
 // Office errors that say the formula could not be read, as opposed to error values.
 constexpr std::int32_t kSyntaxErrors[] = {501, 507, 508, 509, 510, 511, 512, 513, 516, 517, 520};
 
@@ -237,6 +240,7 @@ private:
     struct Session
     {
         uno::Reference<uno::XComponentContext> context;
+        uno::Reference<css::frame::XDesktop2> desktop;
         uno::Reference<css::lang::XComponent> document;
         uno::Reference<sheet::XSpreadsheets> sheets;
         uno::Reference<css::container::XIndexAccess> sheetList;
@@ -274,12 +278,16 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
             m_changed.notify_all();
-            // Asked to end, the office removes its pipes and profile locks.
-            if (m_pid > 0)
-                ::kill(-m_pid, SIGTERM);
         }
-        if (m_thread.joinable())
-            m_thread.join();
+        if (!m_thread.joinable())
+            return;
+        // The worker asks the office to end, which then removes its pipes and profile locks;
+        // a hung office is killed, which ends the worker's call.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, kStopTime, [this] { return m_finished; }))
+            killOffice();
+        lock.unlock();
+        m_thread.join();
     }
 
     // With the mutex held. The blocked remote call, if any, fails once the pipe closes.
@@ -309,8 +317,28 @@ private:
             else
                 serve();
         }
+        terminate();
         m_session.reset();
         reap();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+
+    void terminate()
+    {
+        if (!m_session || !m_session->desktop.is())
+            return;
+        try {
+            // A modified document would hold the office's end up.
+            uno::Reference<css::util::XCloseable> document(m_session->document, uno::UNO_QUERY);
+            if (document.is())
+                document->close(true);
+            if (!m_session->desktop->terminate())
+                qCInfo(lcSxCalc) << "the office would not end; killing it";
+        } catch (const uno::Exception&) {
+            // the office goes either way
+        }
     }
 
     bool isStopping()
@@ -447,8 +475,8 @@ private:
     bool prepare(Session& session)
     {
         try {
-            uno::Reference<css::frame::XDesktop2> desktop =
-                css::frame::Desktop::create(session.context);
+            session.desktop = css::frame::Desktop::create(session.context);
+            const uno::Reference<css::frame::XDesktop2>& desktop = session.desktop;
             uno::Sequence<css::beans::PropertyValue> hidden(1);
             hidden.getArray()[0].Name = "Hidden";
             hidden.getArray()[0].Value <<= true;
@@ -914,6 +942,7 @@ private:
     std::condition_variable m_changed;
     // Guarded by m_mutex.
     bool m_stopping = false;
+    bool m_finished = false;
     bool m_ready = false;
     bool m_resync = false;
     bool m_killed = false;
