@@ -4,9 +4,12 @@
 
 #include "FakeHost.h"
 
-#include "IxionFormulaEngine.h"
-#include "ResultToken.h"
-#include "WorkbookModel.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxResultToken.h"
+#include "SxWorkbookModel.h"
+#ifdef SX_HAVE_CALC_ENGINE
+#include "SxCalcFormulaEngine.h"
+#endif
 
 #include "functions/FormulaFunctions.h"
 #include "host/base/HostServiceScope.h"
@@ -18,6 +21,9 @@
 #include <ixion/formula_result.hpp>
 #include <ixion/matrix.hpp>
 #include <ixion/model_context.hpp>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +41,8 @@ struct EngineSetup
         engine.setWorkbook(&workbook);
     }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
     HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };
 
@@ -168,9 +174,9 @@ ixion::matrix numbers(std::size_t size)
 
 void arrayToTextMatrix(benchmark::State& state)
 {
-    sx::IxionFormulaEngine engine;
+    SxIxionFormulaEngine engine;
     HostFormulaEngine::Token* token =
-        engine.adopt(sx::ResultToken::matrix(numbers(static_cast<std::size_t>(state.range(0)))));
+        engine.adopt(SxResultToken::matrix(numbers(static_cast<std::size_t>(state.range(0)))));
     for (auto _ : state) {
         QString text;
         tessel::arrayToText(engine, *token, text);
@@ -183,16 +189,16 @@ BENCHMARK(arrayToTextMatrix)->Arg(10)->Arg(1000);
 void arrayToTextGrid(benchmark::State& state)
 {
     const auto size = static_cast<std::int32_t>(state.range(0));
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
     workbook.addSheet(QStringLiteral("Sheet1"));
     // Straight into the model: the workbook's per-cell recalculation is not what is measured.
     for (std::int32_t row = 0; row < size; ++row)
         for (std::int32_t column = 0; column < size; ++column)
             workbook.model().set_numeric_cell(ixion::abs_address_t(0, row, column),
                                               row * size + column + 0.5);
-    sx::IxionFormulaEngine engine;
+    SxIxionFormulaEngine engine;
     HostFormulaEngine::Token* token = engine.adopt(
-        sx::ResultToken::grid(workbook.model(), ixion::abs_range_t(0, 0, 0, size, size)));
+        SxResultToken::grid(workbook.model(), ixion::abs_range_t(0, 0, 0, size, size)));
     for (auto _ : state) {
         QString text;
         tessel::arrayToText(engine, *token, text);
@@ -211,13 +217,13 @@ void loadChain(benchmark::State& state, const QString& last)
     for (int row = 1; row < length; ++row)
         formulas << QStringLiteral("=A%1+1").arg(row + 1);
     formulas << last;
-    std::unique_ptr<sx::WorkbookModel> workbook;
+    std::unique_ptr<SxWorkbookModel> workbook;
     for (auto _ : state) {
         state.PauseTiming(); // making and destroying workbooks is not loading
-        workbook = std::make_unique<sx::WorkbookModel>();
+        workbook = std::make_unique<SxWorkbookModel>();
         workbook->addSheet(QStringLiteral("Sheet1"));
         state.ResumeTiming();
-        sx::WorkbookModel::Batch batch(*workbook);
+        SxWorkbookModel::Batch batch(*workbook);
         for (int row = 0; row < length; ++row)
             workbook->setFormula(0, row, 0, formulas[row]);
     }
@@ -254,6 +260,86 @@ void wholeSheetSum(benchmark::State& state)
         benchmark::DoNotOptimize(tessel::calculateFormula(QStringLiteral("=SUM(A:XFD)")).size());
 }
 BENCHMARK(wholeSheetSum);
+
+// Both engines side by side: calculateFormula over A1:B2 = 1 2 / 3 4 for a number, a matrix
+// and a range. Cases are named engine/formula.
+const char* const kSideBySide[] = {"=1+1", "=SUM(A1:B2)", "=MMULT(A1:B2,A1:B2)", "=A1:B2"};
+
+template <typename Engine>
+struct SheetSetup
+{
+    explicit SheetSetup(Engine& e)
+        : engine(e)
+    {
+        workbook.addSheet(QStringLiteral("Sheet1"));
+        workbook.setNumber(0, 0, 0, 1);
+        workbook.setNumber(0, 0, 1, 2);
+        workbook.setNumber(0, 1, 0, 3);
+        workbook.setNumber(0, 1, 1, 4);
+        workbook.setCurrentCell(10, 10);
+        engine.setWorkbook(&workbook);
+    }
+    ~SheetSetup() { engine.setWorkbook(nullptr); }
+
+    SxWorkbookModel workbook;
+    Engine& engine;
+    HostServiceScope<HostFormulaEngine> engineScope{&engine};
+};
+
+void ixionSideBySide(benchmark::State& state)
+{
+    SxIxionFormulaEngine engine;
+    SheetSetup<SxIxionFormulaEngine> setup(engine);
+    const QString formula = QString::fromLatin1(kSideBySide[state.range(0)]);
+    state.SetLabel(kSideBySide[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(formula).size());
+}
+BENCHMARK(ixionSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+#ifdef SX_HAVE_CALC_ENGINE
+// One office for every office benchmark; its start is measured on its own.
+SxCalcFormulaEngine& officeEngine()
+{
+    static SxCalcFormulaEngine engine;
+    static const bool ready = engine.office().waitUntilReady(std::chrono::minutes(1));
+    Q_UNUSED(ready)
+    return engine;
+}
+
+void calcSideBySide(benchmark::State& state)
+{
+    SxCalcFormulaEngine& engine = officeEngine();
+    SheetSetup<SxCalcFormulaEngine> setup(engine);
+    const QString formula = QString::fromLatin1(kSideBySide[state.range(0)]);
+    state.SetLabel(kSideBySide[state.range(0)]);
+    if (!QJsonDocument::fromJson(tessel::calculateFormula(formula).toUtf8())
+             .object()
+             .value(QStringLiteral("calculateResult"))
+             .toBool()) {
+        state.SkipWithError("the office engine did not answer");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessel::calculateFormula(formula).size());
+    state.counters["remoteCalls"] = engine.lastRemoteCalls();
+}
+BENCHMARK(calcSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// From making the engine to an office that answers.
+void calcOfficeStart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto engine = std::make_unique<SxCalcFormulaEngine>();
+        if (!engine->office().waitUntilReady(std::chrono::minutes(1)))
+            state.SkipWithError("no office");
+        state.PauseTiming(); // ending it is not starting it
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(calcOfficeStart)->Iterations(3)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

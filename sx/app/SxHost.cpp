@@ -169,7 +169,7 @@ void SxHost::onWindowActivated(SxMainWindow* window)
     if (!window || m_current.data() == window)
         return;
     m_current = window;
-    m_services->formulaEngine.setWorkbook(&window->workbook());
+    m_services->formulaEngine->setWorkbook(&window->workbook());
     m_services->account.setDialogParent(window);
 }
 

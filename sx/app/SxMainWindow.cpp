@@ -9,7 +9,7 @@
 #include "sheet/SxCsvReader.h"
 #include "sheet/SxSheetModel.h"
 
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
 #include "host/taskpane/HostCommand.h"
 #include "host/taskpane/HostTaskPaneCommand.h"
@@ -45,7 +45,7 @@ SxMainWindow::SxMainWindow(SxServices& services, SxPageReloader& reloader,
     : HostMainWindow(parent)
     , m_services(services)
     , m_reloader(reloader)
-    , m_workbook(std::make_unique<sx::WorkbookModel>())
+    , m_workbook(std::make_unique<SxWorkbookModel>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("sxMainWindow"));

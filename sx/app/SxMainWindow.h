@@ -26,9 +26,7 @@ class SxPageReloader;
 class SxSheetModel;
 class SxWebPage;
 struct SxServices;
-namespace sx {
-class WorkbookModel;
-}
+class SxWorkbookModel;
 
 // A main window of sx: the ribbon strip with a tab per app of the profile, the sheet grid of its
 // workbook, the start page (whose group carries the extension) and the task pane container.
@@ -42,7 +40,7 @@ public:
                  QWidget* parent = nullptr);
     ~SxMainWindow() override;
 
-    sx::WorkbookModel& workbook() { return *m_workbook; }
+    SxWorkbookModel& workbook() { return *m_workbook; }
     SxSheetModel* sheet() const { return m_sheet; }
     QTableView* grid() const { return m_grid; }
     QWebEngineView* startView() const { return m_startView; }
@@ -77,7 +75,7 @@ private:
 
     SxServices& m_services;
     SxPageReloader& m_reloader;
-    std::unique_ptr<sx::WorkbookModel> m_workbook;
+    std::unique_ptr<SxWorkbookModel> m_workbook;
     QPointer<SxSheetModel> m_sheet;
     QPointer<QTableView> m_grid;
     QPointer<QToolBar> m_ribbon;

@@ -66,6 +66,11 @@ struct Parser
         QStringLiteral("watch"),
         tr("Reloads every pane and dialog whose page lies under DIR when a file there changes."),
         QStringLiteral("DIR")};
+    QCommandLineOption formulaEngine{
+        QStringLiteral("formula-engine"),
+        tr("The engine of calculateFormula: ixion (built in) or calc (a spreadsheet office in "
+           "its own process)."),
+        QStringLiteral("ixion|calc"), QStringLiteral("ixion")};
     QCommandLineOption language{
         QStringLiteral("language"),
         tr("The locale for the add-in's texts, such as de or en (default: the system's)."),
@@ -77,7 +82,7 @@ struct Parser
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
         parser.addOptions({help, version, profile, usageLog, settingsDir, workbook, skin, scale,
                            openPane, paneTitle, openDialog, screenshot, exitAfter, devtoolsPort,
-                           console, spareView, watch, language});
+                           console, spareView, watch, formulaEngine, language});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
@@ -180,6 +185,18 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
         *message = tr("--watch takes a folder: %1").arg(options.watchFolder);
         return std::nullopt;
     }
+    const QString engine = p.parser.value(p.formulaEngine);
+    if (engine != QLatin1String("ixion") && engine != QLatin1String("calc")) {
+        *message = tr("--formula-engine takes ixion or calc, not \"%1\"").arg(engine);
+        return std::nullopt;
+    }
+#ifndef SX_HAVE_CALC_ENGINE
+    if (engine == QLatin1String("calc")) {
+        *message = tr("this sx was built without the calc formula engine");
+        return std::nullopt;
+    }
+#endif
+    options.calcFormulaEngine = engine == QLatin1String("calc");
     options.language = p.parser.value(p.language);
     if (p.parser.isSet(p.language) && !knownLocale(options.language)) {
         *message =

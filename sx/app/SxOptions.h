@@ -9,7 +9,7 @@
 // sx [--profile FILE] [--usage-log FILE] [--settings-dir DIR] [--workbook FILE.csv]
 //    [--skin light|dark] [--scale F] [--open-pane URL [--pane-title T]] [--open-dialog URL]
 //    [--screenshot FILE] [--exit-after SECONDS] [--devtools-port N] [--console] [--watch DIR]
-//    [--language LANG] [START-PAGE]
+//    [--formula-engine ixion|calc] [--language LANG] [START-PAGE]
 class SxOptions
 {
 public:
@@ -35,7 +35,9 @@ public:
     // made no first pane faster and costs a renderer (16-38 MiB) a window.
     bool spareViews = false;
     QString watchFolder; // pages under it reload when its files change
-    QString language;    // the locale for the add-in's texts; empty: the system's
+    // calculateFormula on the office engine instead of the built-in libixion one.
+    bool calcFormulaEngine = false;
+    QString language; // the locale for the add-in's texts; empty: the system's
     QString startPage;
 
     // Parses `arguments` (argv, program first). Answers null with `message` set: the help text

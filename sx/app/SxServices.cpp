@@ -3,6 +3,11 @@
 #include "SxOptions.h"
 #include "SxProfile.h"
 
+#include "SxIxionFormulaEngine.h"
+#ifdef SX_HAVE_CALC_ENGINE
+#include "SxCalcFormulaEngine.h"
+#endif
+
 #include "host/base/HostPlugin.h"
 
 #include <QDir>
@@ -31,6 +36,19 @@ QString usageLogPath(const SxOptions& options)
                : options.usageLogPath;
 }
 
+// The office engine starts its office as it is made, in the background, so that the first
+// calculateFormula does not wait for it.
+std::unique_ptr<SxTokenEngine> makeFormulaEngine(bool calc)
+{
+#ifdef SX_HAVE_CALC_ENGINE
+    if (calc)
+        return std::make_unique<SxCalcFormulaEngine>();
+#else
+    Q_UNUSED(calc)
+#endif
+    return std::make_unique<SxIxionFormulaEngine>();
+}
+
 } // namespace
 
 SxServices::SxServices(const SxOptions& options, const SxProfile& profile)
@@ -39,6 +57,7 @@ SxServices::SxServices(const SxOptions& options, const SxProfile& profile)
     , productInfo(profile.version, profile.channel, profile.deviceKey)
     , appManager(profile.apps)
     , account(profile)
+    , formulaEngine(makeFormulaEngine(options.calcFormulaEngine))
 {
     skin.setDarkSkin(options.darkSkin);
     for (auto it = profile.pluginVersions.cbegin(); it != profile.pluginVersions.cend(); ++it) {

@@ -9,7 +9,7 @@
 #include "services/SxProductInfo.h"
 #include "services/SxUsageLog.h"
 
-#include "IxionFormulaEngine.h"
+#include "SxTokenEngine.h"
 
 #include "host/base/HostAppManager.h"
 #include "host/base/HostFormulaEngine.h"
@@ -23,6 +23,8 @@
 #include "host/browser/HostBrowserBackend.h"
 #include "host/browser/HostUrlCheck.h"
 #include "host/ui/HostSkin.h"
+
+#include <memory>
 
 class SxOptions;
 class SxProfile;
@@ -48,7 +50,8 @@ struct SxServices
     SxProductInfo productInfo;
     SxAppManager appManager;
     SxAccount account;
-    sx::IxionFormulaEngine formulaEngine;
+    // ixion in the process, or a spreadsheet office started now in the background.
+    std::unique_ptr<SxTokenEngine> formulaEngine;
     SxJsCore jsCore;
     SxBrowserBackend browserBackend{&jsCore};
     SxApplication application{{translators, skin, pluginManager, account, appManager}};
@@ -59,7 +62,7 @@ struct SxServices
     HostServiceScope<HostUsageEvents> usageEventsScope{&usageLog};
     HostServiceScope<HostProductInfo> productInfoScope{&productInfo};
     HostServiceScope<HostAppManager> appManagerScope{&appManager};
-    HostServiceScope<HostFormulaEngine> formulaEngineScope{&formulaEngine};
+    HostServiceScope<HostFormulaEngine> formulaEngineScope{formulaEngine.get()};
     SxJsCore::Scope jsCoreScope{jsCore};
     HostServiceScope<HostBrowserBackend> browserBackendScope{&browserBackend};
     SxPaymentPages paymentPages{&jsCore};

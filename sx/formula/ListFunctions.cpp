@@ -2,7 +2,7 @@
 // names in backticks. `sx_formula_functions --update FILE` writes that line between the
 // "formula functions" markers of FILE instead.
 
-#include "FormulaCompiler.h"
+#include "SxFormulaCompiler.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -17,7 +17,7 @@ const QString kEnd = QStringLiteral("<!-- formula functions: end -->");
 QString functionLine()
 {
     QStringList quoted;
-    for (const QString& name : sx::FormulaCompiler::implementedFunctionNames())
+    for (const QString& name : SxFormulaCompiler::implementedFunctionNames())
         quoted << QLatin1Char('`') + name + QLatin1Char('`');
     return quoted.join(QStringLiteral(", ")) + QLatin1Char('\n');
 }

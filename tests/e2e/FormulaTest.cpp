@@ -1,5 +1,5 @@
 // Formulas in sx's pane: calculateFormula answers text, and formulas see the workbook sx opened
-// from a CSV file, error values included.
+// from a CSV file, error values included, on the office engine too where it is built.
 
 #include "EveryFunctionPage.h"
 
@@ -40,6 +40,35 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
     }
     EXPECT_EQ(sx.quit(), 0);
 }
+
+#ifdef SX_HAVE_CALC_ENGINE
+TEST(MiniProgram, FormulasOnTheOfficeEngineSeeTheWorkbookOpenedFromCsv)
+{
+    SxProcess sx;
+    const QString csv = sx.writeFile(QStringLiteral("book.csv"), ",\n=1+2,hello\n4,\"a,b\"\n");
+    ASSERT_TRUE(sx.start({QStringLiteral("--formula-engine"), QStringLiteral("calc"),
+                          QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("formula.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
+    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
+    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    const auto value = [&](const char* formula) {
+        return r.value(QLatin1String(formula))
+            .toObject()
+            .value(QStringLiteral("calculateValue"))
+            .toString();
+    };
+    EXPECT_EQ(value("=A3*2"), QStringLiteral("8")) << sx.log().toStdString();
+    EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\""));
+    EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
+    EXPECT_EQ(value("=SUM(A1:A3)"), QStringLiteral("7")) << "a range that holds the current cell";
+    EXPECT_EQ(value("=ROUND(A3/3,2)"), QStringLiteral("1.33")) << "a function ixion lacks";
+    EXPECT_GT(value("=NOW()").toDouble(), 46000) << "a serial date";
+    EXPECT_EQ(r.value(QStringLiteral("=1+$")).toObject().value(QStringLiteral("calculateResult")),
+              QJsonValue(false));
+    EXPECT_EQ(sx.quit(), 0);
+}
+#endif
 
 // One-cell files like these made ixion throw out of sx at start (exit code 134).
 TEST(MiniProgram, FormulasTheWorkbookRefusesLoadAsErrorValues)

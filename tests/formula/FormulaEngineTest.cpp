@@ -1,8 +1,8 @@
 // calculateFormula on the libixion engine over a small workbook, as sx runs it.
 
-#include "IxionFormulaEngine.h"
+#include "SxIxionFormulaEngine.h"
 #include "WithoutService.h"
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
 #include "host/base/HostServiceScope.h"
@@ -82,8 +82,8 @@ protected:
         return outcomeOf(tessel::calculateFormula(formula));
     }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
     HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };
 
@@ -339,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The last row is covered by the reference, so ixion evaluates the formula in a row above.
 TEST_F(FormulaEngineTest, CurrentCellInTheLastCornerOfTheSheet)
 {
-    const int lastRow = sx::WorkbookModel::kRowCount - 1;
-    const int lastColumn = sx::WorkbookModel::kColumnCount - 1;
+    const int lastRow = SxWorkbookModel::kRowCount - 1;
+    const int lastColumn = SxWorkbookModel::kColumnCount - 1;
     ASSERT_TRUE(workbook.setNumber(0, lastRow, lastColumn, 7));
     ASSERT_TRUE(workbook.setCurrentCell(lastRow, lastColumn));
     EXPECT_EQ(calculate(QStringLiteral("=SUM(1048576:1048576)+XFD1048576")).text,
@@ -364,7 +364,7 @@ TEST_F(FormulaEngineTest, NoWorkbookFails)
 
 TEST_F(FormulaEngineTest, WorkbookWithoutSheetsFails)
 {
-    sx::WorkbookModel empty;
+    SxWorkbookModel empty;
     engine.setWorkbook(&empty);
     const Outcome outcome = calculate(QStringLiteral("=1+1"));
     EXPECT_FALSE(outcome.ok);

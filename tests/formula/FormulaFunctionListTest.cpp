@@ -1,7 +1,7 @@
 // The reference's list of sx's formula functions is the engine's own: the line between the
 // markers in docs/javascript-api.md names exactly what the probe finds.
 
-#include "FormulaCompiler.h"
+#include "SxFormulaCompiler.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -24,7 +24,7 @@ TEST(FormulaFunctionList, TheReferenceListsWhatTheEngineEvaluates)
                      .globalMatch(text.mid(from + begin.size(), to - from - begin.size()));
     while (names.hasNext())
         listed << names.next().captured(1);
-    const QStringList probed = sx::FormulaCompiler::implementedFunctionNames();
+    const QStringList probed = SxFormulaCompiler::implementedFunctionNames();
     EXPECT_FALSE(probed.isEmpty());
     EXPECT_EQ(listed, probed) << "run sx_formula_functions --update docs/javascript-api.md";
 }

@@ -2,7 +2,7 @@
 // valgrind (ctest: formula_lexer_memcheck), which sees reads past the heap block that holds the
 // text ixion is given; each text is longer than a short string's inline buffer.
 
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
 #include <QString>
 
@@ -10,7 +10,7 @@
 
 int main()
 {
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
     workbook.addSheet(QStringLiteral("Sheet1"));
     workbook.addSheet(QString(40, QLatin1Char('L')));
     const QString longSheetName(40, QLatin1Char('L'));

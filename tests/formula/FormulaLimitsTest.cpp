@@ -2,8 +2,8 @@
 // texts ixion's lexer reads past, evaluations beyond the cells and time budget; and the serial
 // date of NOW().
 
-#include "EvaluationBudget.h"
 #include "SheetEngineTest.h"
+#include "SxEvaluationBudget.h"
 
 #include "functions/FormulaFunctions.h"
 
@@ -148,7 +148,7 @@ TEST_F(FormulaLimitsTest, EvaluationOutOfTimeFails)
     EXPECT_EQ(outcome.text, QStringLiteral("#VALUE"));
     EXPECT_EQ(cellValue(QStringLiteral("=A1+1")), QStringLiteral("#VALUE"))
         << "and so does reading the cell";
-    workbook.budget().setTimeLimit(sx::EvaluationBudget::kDefaultTimeLimit);
+    workbook.budget().setTimeLimit(SxEvaluationBudget::kDefaultTimeLimit);
     EXPECT_EQ(calculate(QStringLiteral("=A5")).text, QStringLiteral("#VALUE!"))
         << "the cell was calculated out of time";
     EXPECT_EQ(calculate(QStringLiteral("=1+1")).text, QStringLiteral("2"));

@@ -1,10 +1,10 @@
 // The libixion engine's own operations, beyond what calculateFormula reaches: the services'
 // checks, token ownership, conversions and the general format.
 
-#include "FormulaCompiler.h"
-#include "GeneralFormat.h"
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SxFormulaCompiler.h"
+#include "SxGeneralFormat.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxWorkbookModel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ protected:
         return token;
     }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
     Engine::CalculationServices* services = nullptr;
 
 private:
@@ -109,21 +109,21 @@ TEST_P(CompileStatusCases, NameWhyCompilationFailed)
     std::int32_t status = -1;
     EXPECT_EQ(compile(GetParam().formula, &formula, &status), GetParam().result);
     EXPECT_EQ(status, GetParam().status);
-    EXPECT_EQ(formula != nullptr, GetParam().status == sx::FormulaCompiler::Compiled);
+    EXPECT_EQ(formula != nullptr, GetParam().status == SxFormulaCompiler::Compiled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, CompileStatusCases,
-    ::testing::Values(CompileStatusCase{"Compiled", u"=A1+1", sx::FormulaCompiler::Compiled, S_OK},
-                      CompileStatusCase{"Syntax", u"=1+", sx::FormulaCompiler::SyntaxError, E_FAIL},
+    ::testing::Values(CompileStatusCase{"Compiled", u"=A1+1", SxFormulaCompiler::Compiled, S_OK},
+                      CompileStatusCase{"Syntax", u"=1+", SxFormulaCompiler::SyntaxError, E_FAIL},
                       CompileStatusCase{"UnknownFunction", u"=NOSUCH(1)",
-                                        sx::FormulaCompiler::UnknownFunction, E_FAIL},
+                                        SxFormulaCompiler::UnknownFunction, E_FAIL},
                       CompileStatusCase{"Unsupported", u"=SQRT(4)",
-                                        sx::FormulaCompiler::UnsupportedFunction, E_NOTIMPL},
-                      CompileStatusCase{"InvalidText", u"=\xD800", sx::FormulaCompiler::InvalidText,
+                                        SxFormulaCompiler::UnsupportedFunction, E_NOTIMPL},
+                      CompileStatusCase{"InvalidText", u"=\xD800", SxFormulaCompiler::InvalidText,
                                         E_INVALIDARG},
                       CompileStatusCase{"OutsideTheSheets", u"=1:2147483648",
-                                        sx::FormulaCompiler::OutsideTheSheets, E_FAIL}),
+                                        SxFormulaCompiler::OutsideTheSheets, E_FAIL}),
     [](const ::testing::TestParamInfo<CompileStatusCase>& testInfo) {
         return testInfo.param.name;
     });
@@ -136,13 +136,13 @@ TEST_F(IxionEngineTest, CompileRefusesContextsOutsideTheWorkbook)
     Engine::CompileContext context = contextFor(0, 0);
     context.flags = 0;
     EXPECT_EQ(services->compile(text.data(), 2, context, &formula, &status), E_INVALIDARG);
-    context = contextFor(sx::WorkbookModel::kRowCount, 0);
+    context = contextFor(SxWorkbookModel::kRowCount, 0);
     EXPECT_EQ(services->compile(text.data(), 2, context, &formula, &status), E_INVALIDARG);
     context = contextFor(0, 0);
     context.sheet = 1;
     EXPECT_EQ(services->compile(text.data(), 2, context, &formula, &status), E_INVALIDARG);
     EXPECT_EQ(services->compile(nullptr, 2, contextFor(0, 0), &formula, &status), E_INVALIDARG);
-    EXPECT_EQ(status, sx::FormulaCompiler::InvalidContext);
+    EXPECT_EQ(status, SxFormulaCompiler::InvalidContext);
     EXPECT_EQ(formula, nullptr);
 }
 
@@ -334,7 +334,7 @@ class GeneralNumberCases : public ::testing::TestWithParam<NumberCase>
 
 TEST_P(GeneralNumberCases, Format)
 {
-    EXPECT_EQ(sx::GeneralFormat::number(GetParam().value), GetParam().text);
+    EXPECT_EQ(SxGeneralFormat::number(GetParam().value), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(

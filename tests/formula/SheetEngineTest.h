@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxWorkbookModel.h"
 
 #include "host/base/HostFormulaEngine.h"
 #include "host/base/HostServiceScope.h"
@@ -24,7 +24,7 @@ protected:
 
     void TearDown() override { EXPECT_EQ(engine.liveTokenCount(), 0u); }
 
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
     HostServiceScope<HostFormulaEngine> engineScope{&engine};
 };

@@ -1,7 +1,7 @@
 // The workbook model that the reference host keeps its cells in.
 
-#include "WorkbookModel.h"
-#include "IxionFormulaEngine.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxWorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
 #include "host/base/HostServiceScope.h"
@@ -18,10 +18,10 @@ namespace {
 
 // The value of a cell as a page would read it through the engine, from a cell far away (a
 // reference to the current cell would be circular).
-QString valueOf(sx::WorkbookModel& workbook, const QString& reference)
+QString valueOf(SxWorkbookModel& workbook, const QString& reference)
 {
-    workbook.setCurrentCell(sx::WorkbookModel::kRowCount - 1, sx::WorkbookModel::kColumnCount - 1);
-    sx::IxionFormulaEngine engine;
+    workbook.setCurrentCell(SxWorkbookModel::kRowCount - 1, SxWorkbookModel::kColumnCount - 1);
+    SxIxionFormulaEngine engine;
     engine.setWorkbook(&workbook);
     const HostServiceScope<HostFormulaEngine> engineScope{&engine};
     const QString json = tessel::calculateFormula(QLatin1Char('=') + reference);
@@ -35,7 +35,7 @@ class WorkbookModelTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_EQ(workbook.addSheet(QStringLiteral("S")), 0); }
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
 };
 
 TEST_F(WorkbookModelTest, SheetsHaveUniqueNames)
@@ -51,10 +51,10 @@ TEST_F(WorkbookModelTest, SheetsHaveUniqueNames)
 TEST_F(WorkbookModelTest, RefusesCellsOutsideTheWorkbookAndNonFiniteNumbers)
 {
     EXPECT_FALSE(workbook.setNumber(1, 0, 0, 1));
-    EXPECT_FALSE(workbook.setNumber(0, sx::WorkbookModel::kRowCount, 0, 1));
+    EXPECT_FALSE(workbook.setNumber(0, SxWorkbookModel::kRowCount, 0, 1));
     EXPECT_FALSE(workbook.setString(0, 0, -1, QStringLiteral("x")));
     EXPECT_FALSE(workbook.setNumber(0, 0, 0, std::numeric_limits<double>::infinity()));
-    EXPECT_FALSE(workbook.setCurrentCell(0, sx::WorkbookModel::kColumnCount));
+    EXPECT_FALSE(workbook.setCurrentCell(0, SxWorkbookModel::kColumnCount));
     EXPECT_FALSE(workbook.setCurrentSheet(1));
     EXPECT_FALSE(workbook.holdsContent(0, 0, 0));
 }
@@ -62,9 +62,9 @@ TEST_F(WorkbookModelTest, RefusesCellsOutsideTheWorkbookAndNonFiniteNumbers)
 TEST_F(WorkbookModelTest, RefusedFormulaLeavesTheCellAsItWas)
 {
     ASSERT_TRUE(workbook.setNumber(0, 0, 0, 7));
-    sx::FormulaCompiler::Status status = sx::FormulaCompiler::Compiled;
+    SxFormulaCompiler::Status status = SxFormulaCompiler::Compiled;
     EXPECT_FALSE(workbook.setFormula(0, 0, 0, QStringLiteral("=SQRT(4)"), &status));
-    EXPECT_EQ(status, sx::FormulaCompiler::UnsupportedFunction);
+    EXPECT_EQ(status, SxFormulaCompiler::UnsupportedFunction);
     EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("7"));
 }
 
@@ -107,7 +107,7 @@ namespace {
 
 // A1 = A2+1, A2 = A3+1, ... and the last cell `last`: each entered cell would recalculate every
 // cell above it, so entering them one by one is quadratic.
-void enterChain(sx::WorkbookModel& workbook, int length, const QString& last)
+void enterChain(SxWorkbookModel& workbook, int length, const QString& last)
 {
     for (int row = 0; row + 1 < length; ++row)
         ASSERT_TRUE(workbook.setFormula(0, row, 0, QStringLiteral("=A%1+1").arg(row + 2)));
@@ -120,8 +120,8 @@ TEST_F(WorkbookModelTest, ABatchCalculatesEachCellOnceAtItsEnd)
     const std::size_t passes = workbook.calculationCount();
     const std::size_t interpretations = workbook.interpretationCount();
     {
-        sx::WorkbookModel::Batch batch(workbook);
-        sx::WorkbookModel::Batch nested(workbook);
+        SxWorkbookModel::Batch batch(workbook);
+        SxWorkbookModel::Batch nested(workbook);
         enterChain(workbook, kLength, QStringLiteral("=1"));
         EXPECT_EQ(workbook.interpretationCount(), interpretations) << "nothing before the end";
     }
@@ -135,7 +135,7 @@ TEST_F(WorkbookModelTest, ACycleInABatchGetsReferenceErrorsInOnePass)
     constexpr int kLength = 1000;
     const std::size_t interpretations = workbook.interpretationCount();
     {
-        sx::WorkbookModel::Batch batch(workbook);
+        SxWorkbookModel::Batch batch(workbook);
         enterChain(workbook, kLength, QStringLiteral("=A1+1"));
     }
     EXPECT_EQ(workbook.interpretationCount() - interpretations, std::size_t(kLength));
@@ -158,9 +158,9 @@ TEST_F(WorkbookModelTest, FormulasIxionThrowsOnAreRefusedAndTheWorkbookGoesOn)
 {
     ASSERT_TRUE(workbook.setNumber(0, 1, 0, 4));
     for (const char* formula : {"=$8", "=+1:2147483648", "=S1:Z"}) {
-        sx::FormulaCompiler::Status status = sx::FormulaCompiler::Compiled;
+        SxFormulaCompiler::Status status = SxFormulaCompiler::Compiled;
         EXPECT_FALSE(workbook.setFormula(0, 0, 0, QLatin1String(formula), &status)) << formula;
-        EXPECT_EQ(status, sx::FormulaCompiler::OutsideTheSheets) << formula;
+        EXPECT_EQ(status, SxFormulaCompiler::OutsideTheSheets) << formula;
     }
     ASSERT_TRUE(workbook.setFormula(0, 0, 0, QStringLiteral("=A2*2")));
     EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("8"));
@@ -178,10 +178,10 @@ TEST(WorkbookModelStack, ALongChainIsSortedOffTheCallersStack)
     constexpr int kLength = 20000;
     QString a1;
     std::unique_ptr<QThread> caller(QThread::create([&] {
-        sx::WorkbookModel workbook;
+        SxWorkbookModel workbook;
         workbook.addSheet(QStringLiteral("S"));
         {
-            sx::WorkbookModel::Batch batch(workbook);
+            SxWorkbookModel::Batch batch(workbook);
             enterChain(workbook, kLength, QStringLiteral("=1"));
         }
         a1 = valueOf(workbook, QStringLiteral("A1"));
@@ -199,14 +199,14 @@ namespace {
 TEST_F(WorkbookModelTest, ARefusedFormulaKeptInACellShowsItsErrorToWhatRefersToIt)
 {
     ASSERT_TRUE(workbook.setRefusedFormula(0, 0, 0, QStringLiteral("=SQRT(4)"),
-                                           sx::FormulaCompiler::UnsupportedFunction));
+                                           SxFormulaCompiler::UnsupportedFunction));
     ASSERT_TRUE(workbook.setFormula(0, 0, 1, QStringLiteral("=A1")));
     EXPECT_TRUE(workbook.holdsContent(0, 0, 0));
     EXPECT_EQ(valueOf(workbook, QStringLiteral("A1")), QStringLiteral("#NAME?"));
     EXPECT_EQ(valueOf(workbook, QStringLiteral("B1")), QStringLiteral("#NAME?"))
         << "not #REF!, as for a cell in a cycle";
     EXPECT_FALSE(workbook.setRefusedFormula(0, -1, 0, QStringLiteral("=1+"),
-                                            sx::FormulaCompiler::SyntaxError));
+                                            SxFormulaCompiler::SyntaxError));
 }
 
 } // namespace

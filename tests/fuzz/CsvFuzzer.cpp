@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 #include "sheet/SxSheetModel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
     workbook.addSheet(QStringLiteral("Sheet1"));
     SxSheetModel sheet(&workbook, 0);
     QString error;

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "IxionFormulaEngine.h"
-#include "WorkbookModel.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxWorkbookModel.h"
 
 #include "functions/FormulaFunctions.h"
 
@@ -27,8 +27,8 @@ struct Host
     }
 
     HostRuntime runtime;
-    sx::WorkbookModel workbook;
-    sx::IxionFormulaEngine engine;
+    SxWorkbookModel workbook;
+    SxIxionFormulaEngine engine;
 };
 
 Host* host = nullptr; // made once, lives as long as the process

@@ -1,7 +1,7 @@
 // sx's workbook files and sheet grid without a browser: reading a CSV file whole, refusing what
 // is not text, and loading all cells before one calculation.
 
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 #include "sheet/SxCsvReader.h"
 #include "sheet/SxSheetModel.h"
 
@@ -89,7 +89,7 @@ class SxSheetModelTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(workbook.addSheet(QStringLiteral("Sheet1")), 0); }
 
-    sx::WorkbookModel workbook;
+    SxWorkbookModel workbook;
     SxSheetModel sheet{&workbook, 0};
 };
 

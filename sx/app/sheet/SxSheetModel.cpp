@@ -2,8 +2,8 @@
 
 #include "SxCsvReader.h"
 
-#include "GeneralFormat.h"
-#include "WorkbookModel.h"
+#include "SxGeneralFormat.h"
+#include "SxWorkbookModel.h"
 
 #include <ixion/address.hpp>
 #include <ixion/cell_access.hpp>
@@ -27,7 +27,7 @@ QString errorName(ixion::formula_error_t error)
 
 } // namespace
 
-SxSheetModel::SxSheetModel(sx::WorkbookModel* workbook, int sheet, QObject* parent)
+SxSheetModel::SxSheetModel(SxWorkbookModel* workbook, int sheet, QObject* parent)
     : QAbstractTableModel(parent)
     , m_workbook(workbook)
     , m_sheet(sheet)
@@ -60,9 +60,9 @@ QString SxSheetModel::displayText(int row, int column) const
     try {
         switch (cell.get_value_type()) {
         case ixion::cell_value_t::numeric:
-            return sx::GeneralFormat::number(cell.get_numeric_value());
+            return SxGeneralFormat::number(cell.get_numeric_value());
         case ixion::cell_value_t::boolean:
-            return sx::GeneralFormat::boolean(cell.get_boolean_value());
+            return SxGeneralFormat::boolean(cell.get_boolean_value());
         case ixion::cell_value_t::string:
             return QString::fromUtf8(cell.get_string_value().data(),
                                      int(cell.get_string_value().size()));
@@ -158,7 +158,7 @@ bool SxSheetModel::enterRefusedFormula(int row, int column, const QString& input
 {
     if (!input.startsWith(QLatin1Char('=')) || input.size() < 2)
         return false;
-    sx::FormulaCompiler::Status status = sx::FormulaCompiler::SyntaxError;
+    SxFormulaCompiler::Status status = SxFormulaCompiler::SyntaxError;
     if (m_workbook->setFormula(m_sheet, row, column, input.mid(1), &status) ||
         !m_workbook->setRefusedFormula(m_sheet, row, column, input.mid(1), status))
         return false;
@@ -175,7 +175,7 @@ int SxSheetModel::loadCsv(const QString& csv, QString* error)
     {
         // Every cell first, then one calculation: entering a cell recalculates what depends on
         // it, which for a chain of formulas makes loading quadratic.
-        sx::WorkbookModel::Batch batch(*m_workbook);
+        SxWorkbookModel::Batch batch(*m_workbook);
         for (int row = 0; row < rows.size() && entered >= 0; ++row) {
             for (int column = 0; column < rows[row].size(); ++column) {
                 const QString& field = rows[row][column];

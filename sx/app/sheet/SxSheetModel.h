@@ -4,9 +4,7 @@
 #include <QHash>
 #include <QPoint>
 
-namespace sx {
-class WorkbookModel;
-}
+class SxWorkbookModel;
 
 // One sheet of a workbook as an editable grid: what was typed shows when editing, the value when
 // not; a text starting with "=" is a formula, calculated by the workbook's ixion model.
@@ -18,7 +16,7 @@ public:
     static constexpr int kVisibleRows = 1000;
     static constexpr int kVisibleColumns = 52;
 
-    SxSheetModel(sx::WorkbookModel* workbook, int sheet, QObject* parent = nullptr);
+    SxSheetModel(SxWorkbookModel* workbook, int sheet, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,7 +39,7 @@ private:
     bool enterCell(int row, int column, const QString& input);
     bool enterRefusedFormula(int row, int column, const QString& input);
 
-    sx::WorkbookModel* m_workbook;
+    SxWorkbookModel* m_workbook;
     int m_sheet;
     QHash<quint64, QString> m_inputs; // (row << 32 | column) -> what was typed
 };

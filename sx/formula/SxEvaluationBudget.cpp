@@ -1,15 +1,14 @@
-#include "EvaluationBudget.h"
+#include "SxEvaluationBudget.h"
 
 #include <ixion/interface/session_handler.hpp>
 
-namespace sx {
 namespace {
 
 // Checks the clock at each token ixion evaluates; reports nothing else.
 class BudgetSessionHandler final : public ixion::iface::session_handler
 {
 public:
-    explicit BudgetSessionHandler(const EvaluationBudget& budget)
+    explicit BudgetSessionHandler(const SxEvaluationBudget& budget)
         : m_budget(budget)
     {}
 
@@ -33,29 +32,27 @@ public:
     void push_function(ixion::formula_function_t) override { m_budget.check(); }
 
 private:
-    const EvaluationBudget& m_budget;
+    const SxEvaluationBudget& m_budget;
 };
 
 } // namespace
 
-EvaluationBudget::Exceeded::Exceeded()
+SxEvaluationBudget::Exceeded::Exceeded()
     : std::runtime_error("the evaluation exceeds its budget")
 {}
 
-void EvaluationBudget::start()
+void SxEvaluationBudget::start()
 {
     m_deadline = std::chrono::steady_clock::now() + m_timeLimit;
 }
 
-void EvaluationBudget::check() const
+void SxEvaluationBudget::check() const
 {
     if (std::chrono::steady_clock::now() >= m_deadline)
         throw Exceeded();
 }
 
-std::unique_ptr<ixion::iface::session_handler> EvaluationBudget::create()
+std::unique_ptr<ixion::iface::session_handler> SxEvaluationBudget::create()
 {
     return std::make_unique<BudgetSessionHandler>(*this);
 }
-
-} // namespace sx

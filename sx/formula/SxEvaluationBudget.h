@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-namespace sx {
-
 // What one evaluation of a formula may cost: the cells its references cover, and the time it
 // runs. ixion asks its session handler about every token it evaluates, which is where the time
-// is checked; the cells are counted before ixion starts (see FormulaAnchor).
-class EvaluationBudget final : public ixion::model_context::session_handler_factory
+// is checked; the cells are counted before ixion starts (see SxFormulaAnchor).
+class SxEvaluationBudget final : public ixion::model_context::session_handler_factory
 {
 public:
     // One whole column. ixion copies the cells into a matrix, about six million a second, and
@@ -40,5 +38,3 @@ private:
     std::chrono::milliseconds m_timeLimit = kDefaultTimeLimit;
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };
-
-} // namespace sx

@@ -1,6 +1,6 @@
-#include "FormulaCompiler.h"
+#include "SxFormulaCompiler.h"
 
-#include "FormulaAnchor.h"
+#include "SxFormulaAnchor.h"
 
 #include <ixion/cell.hpp>
 #include <ixion/exceptions.hpp>
@@ -14,10 +14,9 @@
 #include <new>
 #include <vector>
 
-namespace sx {
 namespace {
 
-using Status = FormulaCompiler::Status;
+using Status = SxFormulaCompiler::Status;
 
 bool isHighSurrogate(char16_t unit)
 {
@@ -30,19 +29,19 @@ bool isLowSurrogate(char16_t unit)
 
 Status checkText(std::u16string_view text)
 {
-    if (text.size() > FormulaCompiler::kMaximumLength)
-        return FormulaCompiler::TooLong;
+    if (text.size() > SxFormulaCompiler::kMaximumLength)
+        return SxFormulaCompiler::TooLong;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit == 0 || isLowSurrogate(unit))
-            return FormulaCompiler::InvalidText;
+            return SxFormulaCompiler::InvalidText;
         if (isHighSurrogate(unit)) {
             if (i + 1 == text.size() || !isLowSurrogate(text[i + 1]))
-                return FormulaCompiler::InvalidText;
+                return SxFormulaCompiler::InvalidText;
             ++i;
         }
     }
-    return FormulaCompiler::Compiled;
+    return SxFormulaCompiler::Compiled;
 }
 
 // `text` is well-formed: checkText has refused lone surrogates.
@@ -154,14 +153,14 @@ public:
     Status check()
     {
         if (m_tokens.empty())
-            return FormulaCompiler::SyntaxError;
+            return SxFormulaCompiler::SyntaxError;
         for (m_index = 0; m_index < m_tokens.size(); ++m_index) {
             const Status status = m_expectOperand ? operand() : afterOperand();
-            if (status != FormulaCompiler::Compiled)
+            if (status != SxFormulaCompiler::Compiled)
                 return status;
         }
-        return m_expectOperand || !m_frames.empty() ? FormulaCompiler::SyntaxError
-                                                    : FormulaCompiler::Compiled;
+        return m_expectOperand || !m_frames.empty() ? SxFormulaCompiler::SyntaxError
+                                                    : SxFormulaCompiler::Compiled;
     }
 
 private:
@@ -185,11 +184,11 @@ private:
     Status open(bool function)
     {
         markFrameUsed();
-        if (m_frames.size() == FormulaCompiler::kMaximumNesting)
-            return FormulaCompiler::TooDeeplyNested;
+        if (m_frames.size() == SxFormulaCompiler::kMaximumNesting)
+            return SxFormulaCompiler::TooDeeplyNested;
         m_frames.push_back({function, true});
         m_signed = false;
-        return FormulaCompiler::Compiled;
+        return SxFormulaCompiler::Compiled;
     }
 
     Status operand()
@@ -197,27 +196,27 @@ private:
         const ixion::fopcode_t opcode = opcodeAt(m_index);
         if (opcode == ixion::fop_plus || opcode == ixion::fop_minus) {
             if (m_signed)
-                return FormulaCompiler::SyntaxError;
+                return SxFormulaCompiler::SyntaxError;
             markFrameUsed();
             m_signed = true;
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
         if (isPlainOperand(opcode) || opcode == ixion::fop_named_expression) {
             // A name that is not a function of ixion's, called like one.
             if (opcode == ixion::fop_named_expression && opcodeAt(m_index + 1) == ixion::fop_open)
-                return FormulaCompiler::UnknownFunction;
+                return SxFormulaCompiler::UnknownFunction;
             markFrameUsed();
             m_signed = false;
             m_expectOperand = false;
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
         if (opcode == ixion::fop_function) {
             if (opcodeAt(m_index + 1) != ixion::fop_open)
-                return FormulaCompiler::SyntaxError;
+                return SxFormulaCompiler::SyntaxError;
             const auto function =
                 static_cast<ixion::formula_function_t>(m_tokens[m_index]->get_uint32());
-            if (!FormulaCompiler::isImplemented(function))
-                return FormulaCompiler::UnsupportedFunction;
+            if (!SxFormulaCompiler::isImplemented(function))
+                return SxFormulaCompiler::UnsupportedFunction;
             ++m_index;
             return open(true);
         }
@@ -227,9 +226,9 @@ private:
             m_frames.back().function && m_frames.back().empty) {
             m_frames.pop_back();
             m_expectOperand = false;
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
-        return FormulaCompiler::SyntaxError;
+        return SxFormulaCompiler::SyntaxError;
     }
 
     Status afterOperand()
@@ -237,17 +236,17 @@ private:
         const ixion::fopcode_t opcode = opcodeAt(m_index);
         if (isBinaryOperator(opcode)) {
             m_expectOperand = true;
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
         if (opcode == ixion::fop_close && !m_frames.empty()) {
             m_frames.pop_back();
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
         if (opcode == ixion::fop_sep && !m_frames.empty() && m_frames.back().function) {
             m_expectOperand = true;
-            return FormulaCompiler::Compiled;
+            return SxFormulaCompiler::Compiled;
         }
-        return FormulaCompiler::SyntaxError;
+        return SxFormulaCompiler::SyntaxError;
     }
 
     const ixion::formula_tokens_t& m_tokens;
@@ -292,8 +291,9 @@ double serialDateOffset()
 
 } // namespace
 
-ixion::formula_tokens_t FormulaCompiler::withSerialDates(ixion::formula_tokens_t tokens,
-                                                         const ixion::abs_address_t& position) const
+ixion::formula_tokens_t
+SxFormulaCompiler::withSerialDates(ixion::formula_tokens_t tokens,
+                                   const ixion::abs_address_t& position) const
 {
     // ixion's NOW() counts days since 1970 and has no setting for another epoch: each call
     // becomes (NOW()+offset), which keeps it volatile.
@@ -346,22 +346,22 @@ std::vector<bool> probeImplementedFunctions()
 
 } // namespace
 
-FormulaCompiler::FormulaCompiler(ixion::model_context& model)
+SxFormulaCompiler::SxFormulaCompiler(ixion::model_context& model)
     : m_model(model)
     , m_resolver(
           ixion::formula_name_resolver::get(ixion::formula_name_resolver_t::excel_a1, &model))
 {}
 
-FormulaCompiler::~FormulaCompiler() = default;
+SxFormulaCompiler::~SxFormulaCompiler() = default;
 
-bool FormulaCompiler::isImplemented(ixion::formula_function_t function)
+bool SxFormulaCompiler::isImplemented(ixion::formula_function_t function)
 {
     static const std::vector<bool> implemented = probeImplementedFunctions();
     const auto index = static_cast<std::size_t>(function);
     return index < implemented.size() && implemented[index];
 }
 
-QStringList FormulaCompiler::implementedFunctionNames()
+QStringList SxFormulaCompiler::implementedFunctionNames()
 {
     QStringList names;
     const auto count = static_cast<std::size_t>(ixion::formula_function_t::func_ztest) + 1;
@@ -376,8 +376,8 @@ QStringList FormulaCompiler::implementedFunctionNames()
     return names;
 }
 
-FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
-                                                 const ixion::abs_address_t& position) const
+SxFormulaCompiler::Result SxFormulaCompiler::compile(std::u16string_view text,
+                                                     const ixion::abs_address_t& position) const
 {
     Result result;
     result.status = checkText(text);
@@ -411,7 +411,8 @@ FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
         result.tokens.clear();
         return result;
     }
-    if (!FormulaAnchor(result.tokens, position, m_model.get_sheet_size(), m_model.get_sheet_count())
+    if (!SxFormulaAnchor(result.tokens, position, m_model.get_sheet_size(),
+                         m_model.get_sheet_count())
              .insideSheets()) {
         result.status = OutsideTheSheets;
         result.tokens.clear();
@@ -424,5 +425,3 @@ FormulaCompiler::Result FormulaCompiler::compile(std::u16string_view text,
     }
     return result;
 }
-
-} // namespace sx

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormulaCompiler.h"
+#include "SxFormulaCompiler.h"
 
 #include "host/base/HostFormulaEngine.h"
 
@@ -9,19 +9,17 @@
 
 #include <memory>
 
-namespace sx {
-
-class IxionFormulaEngine;
-class ResultToken;
-class WorkbookModel;
+class SxIxionFormulaEngine;
+class SxResultToken;
+class SxWorkbookModel;
 
 // A formula compiled for one cell of a workbook, evaluated by ixion without entering it into
 // the workbook: relative references resolve against the evaluation's cell.
-class IxionCompiledFormula : public HostFormulaEngine::CompiledFormula
+class SxIxionCompiledFormula : public HostFormulaEngine::CompiledFormula
 {
 public:
-    IxionCompiledFormula(IxionFormulaEngine& engine, WorkbookModel& workbook,
-                         FormulaCompiler::Result compiled);
+    SxIxionCompiledFormula(SxIxionFormulaEngine& engine, SxWorkbookModel& workbook,
+                           SxFormulaCompiler::Result compiled);
 
     // ixion evaluates alike whether the target cell is blank; the flag is kept for hosts'
     // diagnostics.
@@ -32,15 +30,13 @@ public:
                      HostFormulaEngine::Token** result) override;
 
 private:
-    std::unique_ptr<ResultToken> interpret(const ixion::abs_address_t& position) const;
-    std::unique_ptr<ResultToken> rangeValue(const ixion::abs_address_t& position) const;
+    std::unique_ptr<SxResultToken> interpret(const ixion::abs_address_t& position) const;
+    std::unique_ptr<SxResultToken> rangeValue(const ixion::abs_address_t& position) const;
 
-    IxionFormulaEngine& m_engine;
-    WorkbookModel& m_workbook;
+    SxIxionFormulaEngine& m_engine;
+    SxWorkbookModel& m_workbook;
     ixion::formula_tokens_store_ptr_t m_tokens;
     bool m_rangeReference;
     ixion::range_t m_range;
     int m_targetBlank = 0;
 };
-
-} // namespace sx

@@ -1,7 +1,7 @@
-#include "WorkbookModel.h"
+#include "SxWorkbookModel.h"
 
-#include "FormulaAnchor.h"
-#include "FormulaErrorCode.h"
+#include "SxFormulaAnchor.h"
+#include "SxFormulaErrorCode.h"
 
 #include <ixion/address.hpp>
 #include <ixion/cell.hpp>
@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-namespace sx {
 namespace {
 
 // Reserved address space; only the pages a sort touches are used.
@@ -55,13 +54,13 @@ void keepTopLeftElement(ixion::formula_cell& cell)
     }
 }
 
-ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
+ixion::formula_error_t errorOfRefusal(SxFormulaCompiler::Status status)
 {
     switch (status) {
-    case FormulaCompiler::OutsideTheSheets:
+    case SxFormulaCompiler::OutsideTheSheets:
         return ixion::formula_error_t::ref_result_not_available;
-    case FormulaCompiler::UnknownFunction:
-    case FormulaCompiler::UnsupportedFunction:
+    case SxFormulaCompiler::UnknownFunction:
+    case SxFormulaCompiler::UnsupportedFunction:
         return ixion::formula_error_t::name_not_found;
     default:
         return ixion::formula_error_t::general_error;
@@ -70,50 +69,56 @@ ixion::formula_error_t errorOfRefusal(FormulaCompiler::Status status)
 
 } // namespace
 
-WorkbookModel::Batch::Batch(WorkbookModel& workbook)
+SxWorkbookModel::Batch::Batch(SxWorkbookModel& workbook)
     : m_workbook(workbook)
 {
     ++m_workbook.m_batchDepth;
 }
 
-WorkbookModel::Batch::~Batch()
+SxWorkbookModel::Batch::~Batch()
 {
     if (--m_workbook.m_batchDepth == 0)
         m_workbook.calculate();
 }
 
-WorkbookModel::WorkbookModel()
+SxWorkbookModel::SxWorkbookModel()
     : m_model(std::make_unique<ixion::model_context>(ixion::rc_size_t(kRowCount, kColumnCount)))
-    , m_budget(std::make_unique<EvaluationBudget>())
-    , m_compiler(std::make_unique<FormulaCompiler>(*m_model))
+    , m_budget(std::make_unique<SxEvaluationBudget>())
+    , m_compiler(std::make_unique<SxFormulaCompiler>(*m_model))
 {
     m_model->set_session_handler_factory(m_budget.get());
 }
 
-WorkbookModel::~WorkbookModel() = default;
+SxWorkbookModel::~SxWorkbookModel() = default;
 
-int WorkbookModel::addSheet(const QString& name)
+int SxWorkbookModel::addSheet(const QString& name)
 {
     if (name.isEmpty() || m_sheetNames.contains(name, Qt::CaseInsensitive))
         return -1;
     m_model->append_sheet(name.toStdString());
     m_sheetNames.append(name);
+    Entry entry;
+    entry.kind = Entry::Sheet;
+    entry.sheet = m_sheetNames.size() - 1;
+    entry.text = name;
+    if (m_entryObserver)
+        m_entryObserver(entry);
     if (m_currentSheet < 0)
         m_currentSheet = 0;
     return m_sheetNames.size() - 1;
 }
 
-int WorkbookModel::sheetCount() const
+int SxWorkbookModel::sheetCount() const
 {
     return m_sheetNames.size();
 }
 
-QString WorkbookModel::sheetName(int sheet) const
+QString SxWorkbookModel::sheetName(int sheet) const
 {
     return m_sheetNames.value(sheet);
 }
 
-bool WorkbookModel::setCurrentSheet(int sheet)
+bool SxWorkbookModel::setCurrentSheet(int sheet)
 {
     if (sheet < 0 || sheet >= sheetCount())
         return false;
@@ -121,7 +126,7 @@ bool WorkbookModel::setCurrentSheet(int sheet)
     return true;
 }
 
-bool WorkbookModel::setCurrentCell(int row, int column)
+bool SxWorkbookModel::setCurrentCell(int row, int column)
 {
     if (row < 0 || row >= kRowCount || column < 0 || column >= kColumnCount)
         return false;
@@ -130,73 +135,78 @@ bool WorkbookModel::setCurrentCell(int row, int column)
     return true;
 }
 
-bool WorkbookModel::contains(int sheet, int row, int column) const
+bool SxWorkbookModel::contains(int sheet, int row, int column) const
 {
     return sheet >= 0 && sheet < sheetCount() && row >= 0 && row < kRowCount && column >= 0 &&
            column < kColumnCount;
 }
 
-bool WorkbookModel::setNumber(int sheet, int row, int column, double value)
+bool SxWorkbookModel::setNumber(int sheet, int row, int column, double value)
 {
     if (!contains(sheet, row, column) || !std::isfinite(value))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_numeric_cell(address, value);
+    record({Entry::Number, sheet, row, column, value, false, QString()});
     changed(address, false);
     return true;
 }
 
-bool WorkbookModel::setString(int sheet, int row, int column, const QString& text)
+bool SxWorkbookModel::setString(int sheet, int row, int column, const QString& text)
 {
     if (!contains(sheet, row, column))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_string_cell(address, text.toStdString());
+    record({Entry::String, sheet, row, column, 0.0, false, text});
     changed(address, false);
     return true;
 }
 
-bool WorkbookModel::setBoolean(int sheet, int row, int column, bool value)
+bool SxWorkbookModel::setBoolean(int sheet, int row, int column, bool value)
 {
     if (!contains(sheet, row, column))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->set_boolean_cell(address, value);
+    record({Entry::Boolean, sheet, row, column, 0.0, value, QString()});
     changed(address, false);
     return true;
 }
 
-bool WorkbookModel::clearCell(int sheet, int row, int column)
+bool SxWorkbookModel::clearCell(int sheet, int row, int column)
 {
     if (!contains(sheet, row, column))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
     prepareForValue(address);
     m_model->empty_cell(address);
+    record({Entry::Empty, sheet, row, column, 0.0, false, QString()});
     changed(address, false);
     return true;
 }
 
-bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& formula,
-                               FormulaCompiler::Status* status)
+bool SxWorkbookModel::setFormula(int sheet, int row, int column, const QString& formula,
+                                 SxFormulaCompiler::Status* status)
 {
     if (status)
-        *status = FormulaCompiler::SyntaxError;
+        *status = SxFormulaCompiler::SyntaxError;
     if (!contains(sheet, row, column))
         return false;
     const ixion::abs_address_t address(sheet, row, column);
-    FormulaCompiler::Result compiled =
+    SxFormulaCompiler::Result compiled =
         m_compiler->compile(std::u16string_view(reinterpret_cast<const char16_t*>(formula.utf16()),
                                                 static_cast<std::size_t>(formula.size())),
                             address);
     if (status)
         *status = compiled.status;
-    if (compiled.status != FormulaCompiler::Compiled)
+    if (compiled.status != SxFormulaCompiler::Compiled)
         return false;
     prepareForValue(address);
+    record({Entry::Formula, sheet, row, column, 0.0, false, formula});
     ixion::formula_cell* cell = m_model->set_formula_cell(address, std::move(compiled.tokens));
     try {
         ixion::register_formula_cell(*m_model, address, cell);
@@ -210,8 +220,8 @@ bool WorkbookModel::setFormula(int sheet, int row, int column, const QString& fo
     return true;
 }
 
-bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
-                                      FormulaCompiler::Status status)
+bool SxWorkbookModel::setRefusedFormula(int sheet, int row, int column, const QString& formula,
+                                        SxFormulaCompiler::Status status)
 {
     if (!contains(sheet, row, column))
         return false;
@@ -229,37 +239,65 @@ bool WorkbookModel::setRefusedFormula(int sheet, int row, int column, const QStr
     } catch (const std::exception&) {
         m_model->set_string_cell(address, ixion::get_formula_error_name(error));
     }
+    record({Entry::Formula, sheet, row, column, 0.0, false, formula});
     changed(address, false);
     return true;
 }
 
-bool WorkbookModel::holdsContent(int sheet, int row, int column) const
+bool SxWorkbookModel::holdsContent(int sheet, int row, int column) const
 {
     return contains(sheet, row, column) &&
            !m_model->is_empty(ixion::abs_address_t(sheet, row, column));
 }
 
-ixion::model_context& WorkbookModel::model()
+std::vector<SxWorkbookModel::Entry> SxWorkbookModel::entries() const
+{
+    std::vector<Entry> all;
+    all.reserve(static_cast<std::size_t>(m_sheetNames.size()) + m_entries.size());
+    for (int sheet = 0; sheet < m_sheetNames.size(); ++sheet)
+        all.push_back({Entry::Sheet, sheet, 0, 0, 0.0, false, m_sheetNames[sheet]});
+    for (const auto& cell : m_entries)
+        all.push_back(cell.second);
+    return all;
+}
+
+void SxWorkbookModel::setEntryObserver(EntryObserver observer)
+{
+    m_entryObserver = std::move(observer);
+}
+
+void SxWorkbookModel::record(Entry entry)
+{
+    const auto key = std::make_tuple(entry.sheet, entry.row, entry.column);
+    if (entry.kind == Entry::Empty)
+        m_entries.erase(key);
+    else
+        m_entries[key] = entry;
+    if (m_entryObserver)
+        m_entryObserver(entry);
+}
+
+ixion::model_context& SxWorkbookModel::model()
 {
     return *m_model;
 }
 
-const ixion::model_context& WorkbookModel::model() const
+const ixion::model_context& SxWorkbookModel::model() const
 {
     return *m_model;
 }
 
-const FormulaCompiler& WorkbookModel::compiler() const
+const SxFormulaCompiler& SxWorkbookModel::compiler() const
 {
     return *m_compiler;
 }
 
-EvaluationBudget& WorkbookModel::budget()
+SxEvaluationBudget& SxWorkbookModel::budget()
 {
     return *m_budget;
 }
 
-void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
+void SxWorkbookModel::prepareForValue(const ixion::abs_address_t& address)
 {
     // A formula that is replaced must stop listening to the cells it referred to.
     try {
@@ -269,7 +307,7 @@ void WorkbookModel::prepareForValue(const ixion::abs_address_t& address)
     }
 }
 
-void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
+void SxWorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
 {
     m_modified.insert(ixion::abs_range_t(address));
     if (isFormula)
@@ -278,7 +316,7 @@ void WorkbookModel::changed(const ixion::abs_address_t& address, bool isFormula)
         calculate();
 }
 
-std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
+std::vector<ixion::abs_range_t> SxWorkbookModel::sortedDirtyCells()
 {
     // ixion sorts depth first by recursion, a few dozen bytes of stack per cell of a chain of
     // dependencies: 8 MB end at about 170,000 cells. The sort runs on a thread of its own with
@@ -304,7 +342,7 @@ std::vector<ixion::abs_range_t> WorkbookModel::sortedDirtyCells()
     return std::vector<ixion::abs_range_t>(m_dirtyFormulas.begin(), m_dirtyFormulas.end());
 }
 
-void WorkbookModel::calculate()
+void SxWorkbookModel::calculate()
 {
     if (m_modified.empty() && m_dirtyFormulas.empty())
         return;
@@ -341,22 +379,20 @@ void WorkbookModel::calculate()
     }
 }
 
-void WorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
+void SxWorkbookModel::interpret(ixion::formula_cell& cell, const ixion::abs_address_t& address)
 {
     ++m_interpretationCount;
     try {
-        const FormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
-                                   m_model->get_sheet_count());
-        if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
-            throw EvaluationBudget::Exceeded();
+        const SxFormulaAnchor anchor(cell.get_tokens()->get(), address, m_model->get_sheet_size(),
+                                     m_model->get_sheet_count());
+        if (anchor.cellCount() > SxEvaluationBudget::kMaximumCells)
+            throw SxEvaluationBudget::Exceeded();
         m_budget->start();
         cell.interpret(*m_model, address);
         keepTopLeftElement(cell);
-    } catch (const EvaluationBudget::Exceeded&) {
+    } catch (const SxEvaluationBudget::Exceeded&) {
         cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::invalid_value_type));
     } catch (const std::exception&) {
         cell.set_result_cache(ixion::formula_result(ixion::formula_error_t::general_error));
     }
 }
-
-} // namespace sx

@@ -6,32 +6,27 @@
 #include <memory>
 #include <unordered_map>
 
-namespace sx {
+class SxResultToken;
+class SxWorkbookModel;
 
-class IxionCalculationServices;
-class ResultToken;
-class WorkbookModel;
-
-// The host's formula engine on libixion, over the workbook that is active. The engine is its
-// own core application object; the workbook link and its services exist while a workbook is
-// active. Tokens refer to the workbook they came from: release them before it goes away.
-class IxionFormulaEngine : public HostFormulaEngine, private HostFormulaEngine::Application
+// What sx's formula engines share: the workbook they calculate in, the result tokens they hand
+// out, and the conversions of tokens to text, variants and formatted values.
+class SxTokenEngine : public HostFormulaEngine
 {
 public:
-    IxionFormulaEngine();
-    ~IxionFormulaEngine() override;
-    IxionFormulaEngine(const IxionFormulaEngine&) = delete;
-    IxionFormulaEngine& operator=(const IxionFormulaEngine&) = delete;
+    SxTokenEngine();
+    ~SxTokenEngine() override;
+    SxTokenEngine(const SxTokenEngine&) = delete;
+    SxTokenEngine& operator=(const SxTokenEngine&) = delete;
 
     // Null while no workbook is open. The engine does not own the workbook.
-    void setWorkbook(WorkbookModel* workbook);
-    WorkbookModel* workbook() const;
+    virtual void setWorkbook(SxWorkbookModel* workbook) = 0;
+    virtual SxWorkbookModel* workbook() const = 0;
 
     // Tokens handed out and not yet released.
     std::size_t liveTokenCount() const { return m_tokens.size(); }
-    Token* adopt(std::unique_ptr<ResultToken> token);
+    Token* adopt(std::unique_ptr<SxResultToken> token);
 
-    HostFormulaEngine::Application* coreApplication() override;
     HRESULT releaseToken(Token* token) override;
     bool tokenToText(const Token& token, QString* text) override;
     HRESULT tokenToVariant(const Token* token, VARIANT* value) override;
@@ -47,14 +42,10 @@ public:
                                          std::int32_t row) override;
 
 private:
-    HostFormulaEngine::Workbook* activeWorkbook() override;
     // The live array token of that kind behind `token`, or null.
-    ResultToken* liveArray(const Token& token, std::uint32_t kind) const;
+    SxResultToken* liveArray(const Token& token, std::uint32_t kind) const;
     HRESULT arrayBounds(const Token& token, std::uint32_t kind, std::int32_t* columns,
                         std::int32_t* rows) const;
 
-    std::unique_ptr<IxionCalculationServices> m_services;
-    std::unordered_map<const Token*, std::unique_ptr<ResultToken>> m_tokens;
+    std::unordered_map<const Token*, std::unique_ptr<SxResultToken>> m_tokens;
 };
-
-} // namespace sx

@@ -15,15 +15,13 @@ class formula_name_resolver;
 class model_context;
 } // namespace ixion
 
-namespace sx {
-
 // Turns formula text into ixion tokens, refusing what ixion would evaluate wrongly or not at
 // all: text that is not well-formed UTF-16 or that ixion's lexer reads past, syntax errors
 // (ixion itself lets many through as odd results), names used as functions, functions this
 // ixion build does not implement, formulas so long or deeply nested that its recursive
 // interpreter could run out of stack, and references outside the sheets (ixion wraps row and
 // column numbers past 32 bits and then aborts on them). NOW() is made a spreadsheet serial date.
-class FormulaCompiler
+class SxFormulaCompiler
 {
 public:
     enum Status : std::int32_t
@@ -54,10 +52,10 @@ public:
         ixion::range_t range;
     };
 
-    explicit FormulaCompiler(ixion::model_context& model);
-    ~FormulaCompiler();
-    FormulaCompiler(const FormulaCompiler&) = delete;
-    FormulaCompiler& operator=(const FormulaCompiler&) = delete;
+    explicit SxFormulaCompiler(ixion::model_context& model);
+    ~SxFormulaCompiler();
+    SxFormulaCompiler(const SxFormulaCompiler&) = delete;
+    SxFormulaCompiler& operator=(const SxFormulaCompiler&) = delete;
 
     // `text` may start with "=". Only an allocation failure is thrown.
     Result compile(std::u16string_view text, const ixion::abs_address_t& position) const;
@@ -73,5 +71,3 @@ private:
     ixion::model_context& m_model;
     std::unique_ptr<ixion::formula_name_resolver> m_resolver;
 };
-
-} // namespace sx

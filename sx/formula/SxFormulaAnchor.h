@@ -7,16 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-namespace sx {
-
 // A formula's references fixed at the cell it is evaluated for: each one made absolute, checked
 // against the workbook's sheets and counted in cells. The tokens it was made from must outlive
 // the tokens it hands out.
-class FormulaAnchor
+class SxFormulaAnchor
 {
 public:
-    FormulaAnchor(const ixion::formula_tokens_t& tokens, const ixion::abs_address_t& position,
-                  const ixion::rc_size_t& sheetSize, std::size_t sheetCount);
+    SxFormulaAnchor(const ixion::formula_tokens_t& tokens, const ixion::abs_address_t& position,
+                    const ixion::rc_size_t& sheetSize, std::size_t sheetCount);
 
     // False when a reference leaves the sheets, or names a partial row or column ("$8", "S1:Z",
     // "D:2") or the whole sheet, which ixion cannot evaluate.
@@ -51,5 +49,3 @@ private:
     bool m_insideSheets = true;
     std::uint64_t m_cellCount = 0;
 };
-
-} // namespace sx

@@ -2,27 +2,25 @@
 
 #include "host/base/HostFormulaEngine.h"
 
-namespace sx {
-
-class IxionFormulaEngine;
-class WorkbookModel;
+class SxIxionFormulaEngine;
+class SxWorkbookModel;
 
 // The calculation services of one workbook, and the workbook link that leads to them: this host
 // gives every workbook exactly one set. Positions are (row, column) of the current cell.
-class IxionCalculationServices : public HostFormulaEngine::Workbook,
-                                 public HostFormulaEngine::CalculationServices
+class SxIxionCalculationServices : public HostFormulaEngine::Workbook,
+                                   public HostFormulaEngine::CalculationServices
 {
 public:
-    IxionCalculationServices(IxionFormulaEngine& engine, WorkbookModel& workbook);
+    SxIxionCalculationServices(SxIxionFormulaEngine& engine, SxWorkbookModel& workbook);
 
-    WorkbookModel& workbook() const { return m_workbook; }
+    SxWorkbookModel& workbook() const { return m_workbook; }
 
     HostFormulaEngine::CalculationServices* calculationServices() override;
 
     HRESULT cellPosition(std::int32_t* row, std::int32_t* column) override;
     // Fails while the workbook has no sheet.
     HRESULT sheetIndex(std::int32_t* sheet) override;
-    // *status is a FormulaCompiler::Status.
+    // *status is a SxFormulaCompiler::Status.
     HRESULT compile(const char16_t* text, std::int32_t length,
                     const HostFormulaEngine::CompileContext& context,
                     std::unique_ptr<HostFormulaEngine::CompiledFormula>* formula,
@@ -37,8 +35,6 @@ public:
                                    std::int32_t lastColumn) override;
 
 private:
-    IxionFormulaEngine& m_engine;
-    WorkbookModel& m_workbook;
+    SxIxionFormulaEngine& m_engine;
+    SxWorkbookModel& m_workbook;
 };
-
-} // namespace sx

@@ -4,11 +4,9 @@
 
 #include <QString>
 
-namespace sx {
-
 // The general number format: numbers with up to 15 significant digits (scientific notation
 // for very large and very small magnitudes), TRUE/FALSE, text as it is, error texts.
-class GeneralFormat
+class SxGeneralFormat
 {
 public:
     static const QString& name();
@@ -17,5 +15,3 @@ public:
     // False for a variant type the format cannot show (arrays, objects, unknown errors).
     static bool format(const VARIANT& value, QString* text);
 };
-
-} // namespace sx

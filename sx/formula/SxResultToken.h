@@ -8,27 +8,33 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace ixion {
 class model_context;
 }
 
-namespace sx {
-
 // A result token of this host: the public header word (kind, and for errors the error code)
 // followed by the value. Arrays hold an element slot that every element access refills.
-class ResultToken : public HostFormulaEngine::Token
+class SxResultToken : public HostFormulaEngine::Token
 {
 public:
-    static std::unique_ptr<ResultToken> number(double value);
-    static std::unique_ptr<ResultToken> string(const QString& text);
-    static std::unique_ptr<ResultToken> boolean(bool value);
-    static std::unique_ptr<ResultToken> error(std::uint32_t code);
-    static std::unique_ptr<ResultToken> blank();
-    static std::unique_ptr<ResultToken> matrix(ixion::matrix values);
+    static std::unique_ptr<SxResultToken> number(double value);
+    static std::unique_ptr<SxResultToken> string(const QString& text);
+    static std::unique_ptr<SxResultToken> boolean(bool value);
+    static std::unique_ptr<SxResultToken> error(std::uint32_t code);
+    static std::unique_ptr<SxResultToken> blank();
+    static std::unique_ptr<SxResultToken> matrix(ixion::matrix values);
     // The cells of `range` (on one sheet), read from the model when an element is asked for.
-    static std::unique_ptr<ResultToken> grid(const ixion::model_context& model,
-                                             const ixion::abs_range_t& range);
+    static std::unique_ptr<SxResultToken> grid(const ixion::model_context& model,
+                                               const ixion::abs_range_t& range);
+
+    // A matrix or grid of values computed elsewhere, row by row; a grid's blank elements read as
+    // 0 unless empty elements are kept. Null unless the kind is an array kind and the element
+    // count matches.
+    static std::unique_ptr<SxResultToken>
+    values(std::uint32_t kind, std::int32_t columns, std::int32_t rows,
+           std::vector<std::unique_ptr<SxResultToken>> elements);
 
     std::uint32_t kind() const { return HostFormulaEngine::kindOf(*this); }
     bool isArray() const;
@@ -41,7 +47,7 @@ public:
     std::int32_t rows() const;
     // Null outside the bounds. For a grid, `keepEmpty` answers blank elements for empty cells;
     // otherwise an empty cell reads as the number 0, the value a formula sees in it.
-    const ResultToken* element(std::int32_t column, std::int32_t row, bool keepEmpty);
+    const SxResultToken* element(std::int32_t column, std::int32_t row, bool keepEmpty);
 
     void setNumber(double value);
     void setString(const QString& text);
@@ -50,7 +56,7 @@ public:
     void setBlank();
 
 private:
-    ResultToken() = default;
+    SxResultToken() = default;
     void setMatrixElement(const ixion::matrix::element& value);
     void setCellElement(const ixion::model_context& model, const ixion::abs_address_t& address,
                         bool keepEmpty);
@@ -61,7 +67,7 @@ private:
     std::unique_ptr<ixion::matrix> m_matrix;
     const ixion::model_context* m_model = nullptr;
     ixion::abs_range_t m_range;
-    std::unique_ptr<ResultToken> m_element;
+    std::unique_ptr<SxResultToken> m_element;
+    std::vector<std::unique_ptr<SxResultToken>> m_values;
+    std::int32_t m_valueColumns = 0;
 };
-
-} // namespace sx

@@ -1,10 +1,9 @@
-#include "GeneralFormat.h"
+#include "SxGeneralFormat.h"
 
-#include "FormulaErrorCode.h"
+#include "SxFormulaErrorCode.h"
 
 #include <cmath>
 
-namespace sx {
 namespace {
 
 constexpr int kSignificantDigits = 15;
@@ -52,16 +51,16 @@ bool numberOf(const VARIANT& value, double* number)
 
 } // namespace
 
-const QString& GeneralFormat::name()
+const QString& SxGeneralFormat::name()
 {
     static const QString general = QStringLiteral("General");
     return general;
 }
 
-QString GeneralFormat::number(double value)
+QString SxGeneralFormat::number(double value)
 {
     if (!std::isfinite(value))
-        return FormulaErrorCode::text(FormulaErrorCode::Number);
+        return SxFormulaErrorCode::text(SxFormulaErrorCode::Number);
     if (value == 0.0)
         return QStringLiteral("0"); // also for -0
     // Whole numbers below 1e15 are written in full; integer formatting is much cheaper than
@@ -74,12 +73,12 @@ QString GeneralFormat::number(double value)
         .replace(QLatin1Char('e'), QLatin1Char('E'));
 }
 
-QString GeneralFormat::boolean(bool value)
+QString SxGeneralFormat::boolean(bool value)
 {
     return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
-bool GeneralFormat::format(const VARIANT& value, QString* text)
+bool SxGeneralFormat::format(const VARIANT& value, QString* text)
 {
     double numeric = 0.0;
     if (numberOf(value, &numeric)) {
@@ -99,7 +98,7 @@ bool GeneralFormat::format(const VARIANT& value, QString* text)
                               : QString();
         return true;
     case VT_ERROR: {
-        const QString errorText = FormulaErrorCode::text(static_cast<std::uint32_t>(value.scode));
+        const QString errorText = SxFormulaErrorCode::text(static_cast<std::uint32_t>(value.scode));
         if (errorText.isEmpty())
             return false;
         *text = errorText;
@@ -109,5 +108,3 @@ bool GeneralFormat::format(const VARIANT& value, QString* text)
         return false;
     }
 }
-
-} // namespace sx

@@ -1,8 +1,6 @@
-#include "FormulaErrorCode.h"
+#include "SxFormulaErrorCode.h"
 
-namespace sx {
-
-std::uint32_t FormulaErrorCode::fromIxion(ixion::formula_error_t error)
+std::uint32_t SxFormulaErrorCode::fromIxion(ixion::formula_error_t error)
 {
     switch (error) {
     case ixion::formula_error_t::ref_result_not_available:
@@ -28,7 +26,7 @@ std::uint32_t FormulaErrorCode::fromIxion(ixion::formula_error_t error)
     return General;
 }
 
-QString FormulaErrorCode::text(std::uint32_t code)
+QString SxFormulaErrorCode::text(std::uint32_t code)
 {
     switch (code) {
     case Value:
@@ -43,11 +41,11 @@ QString FormulaErrorCode::text(std::uint32_t code)
         return QStringLiteral("#REF!");
     case Null:
         return QStringLiteral("#NULL!");
+    case NotAvailable:
+        return QStringLiteral("#N/A");
     case General:
         return QStringLiteral("#ERR!");
     default:
         return QString();
     }
 }
-
-} // namespace sx

@@ -1,10 +1,9 @@
-#include "FormulaAnchor.h"
+#include "SxFormulaAnchor.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 
-namespace sx {
 namespace {
 
 using Axis = std::int64_t;
@@ -59,9 +58,9 @@ private:
 
 } // namespace
 
-FormulaAnchor::FormulaAnchor(const ixion::formula_tokens_t& tokens,
-                             const ixion::abs_address_t& position,
-                             const ixion::rc_size_t& sheetSize, std::size_t sheetCount)
+SxFormulaAnchor::SxFormulaAnchor(const ixion::formula_tokens_t& tokens,
+                                 const ixion::abs_address_t& position,
+                                 const ixion::rc_size_t& sheetSize, std::size_t sheetCount)
     : m_tokens(tokens)
     , m_position(position)
     , m_sheetSize(sheetSize)
@@ -76,7 +75,7 @@ FormulaAnchor::FormulaAnchor(const ixion::formula_tokens_t& tokens,
     }
 }
 
-bool FormulaAnchor::addSingle(const ixion::address_t& address)
+bool SxFormulaAnchor::addSingle(const ixion::address_t& address)
 {
     const Axis sheet = absolute(address.sheet, address.abs_sheet, m_position.sheet);
     const Axis row = absolute(address.row, address.abs_row, m_position.row);
@@ -90,7 +89,7 @@ bool FormulaAnchor::addSingle(const ixion::address_t& address)
     return true;
 }
 
-bool FormulaAnchor::addRange(const ixion::range_t& range)
+bool SxFormulaAnchor::addRange(const ixion::range_t& range)
 {
     const ixion::address_t& first = range.first;
     const ixion::address_t& last = range.last;
@@ -137,7 +136,7 @@ bool FormulaAnchor::addRange(const ixion::range_t& range)
     return true;
 }
 
-ixion::formula_tokens_store_ptr_t FormulaAnchor::absoluteTokens() const
+ixion::formula_tokens_store_ptr_t SxFormulaAnchor::absoluteTokens() const
 {
     ixion::formula_tokens_store_ptr_t store = ixion::formula_tokens_store::create();
     ixion::formula_tokens_t& tokens = store->get();
@@ -147,7 +146,8 @@ ixion::formula_tokens_store_ptr_t FormulaAnchor::absoluteTokens() const
     return store;
 }
 
-bool FormulaAnchor::coveredByBlock(std::int64_t sheet, std::int64_t row, std::int64_t column) const
+bool SxFormulaAnchor::coveredByBlock(std::int64_t sheet, std::int64_t row,
+                                     std::int64_t column) const
 {
     return std::any_of(m_blocks.begin(), m_blocks.end(), [&](const Block& block) {
         return sheet >= block.firstSheet && sheet <= block.lastSheet && row >= block.firstRow &&
@@ -155,7 +155,7 @@ bool FormulaAnchor::coveredByBlock(std::int64_t sheet, std::int64_t row, std::in
     });
 }
 
-std::int64_t FormulaAnchor::freeColumnIn(std::int64_t row) const
+std::int64_t SxFormulaAnchor::freeColumnIn(std::int64_t row) const
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> covered;
     for (const Block& block : m_blocks) {
@@ -175,7 +175,7 @@ std::int64_t FormulaAnchor::freeColumnIn(std::int64_t row) const
     return candidate;
 }
 
-ixion::abs_address_t FormulaAnchor::freeCell() const
+ixion::abs_address_t SxFormulaAnchor::freeCell() const
 {
     if (!coveredByBlock(m_position.sheet, m_position.row, m_position.column))
         return m_position;
@@ -187,5 +187,3 @@ ixion::abs_address_t FormulaAnchor::freeCell() const
     }
     return m_position;
 }
-
-} // namespace sx

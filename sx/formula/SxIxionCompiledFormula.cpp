@@ -1,11 +1,11 @@
-#include "IxionCompiledFormula.h"
+#include "SxIxionCompiledFormula.h"
 
-#include "EvaluationBudget.h"
-#include "FormulaAnchor.h"
-#include "FormulaErrorCode.h"
-#include "IxionFormulaEngine.h"
-#include "ResultToken.h"
-#include "WorkbookModel.h"
+#include "SxEvaluationBudget.h"
+#include "SxFormulaAnchor.h"
+#include "SxFormulaErrorCode.h"
+#include "SxIxionFormulaEngine.h"
+#include "SxResultToken.h"
+#include "SxWorkbookModel.h"
 
 #include <ixion/cell.hpp>
 #include <ixion/exceptions.hpp>
@@ -16,10 +16,9 @@
 
 #include <new>
 
-namespace sx {
-
-IxionCompiledFormula::IxionCompiledFormula(IxionFormulaEngine& engine, WorkbookModel& workbook,
-                                           FormulaCompiler::Result compiled)
+SxIxionCompiledFormula::SxIxionCompiledFormula(SxIxionFormulaEngine& engine,
+                                               SxWorkbookModel& workbook,
+                                               SxFormulaCompiler::Result compiled)
     : m_engine(engine)
     , m_workbook(workbook)
     , m_tokens(ixion::formula_tokens_store::create())
@@ -29,13 +28,13 @@ IxionCompiledFormula::IxionCompiledFormula(IxionFormulaEngine& engine, WorkbookM
     m_tokens->get() = std::move(compiled.tokens);
 }
 
-void IxionCompiledFormula::setTargetBlank(int blank)
+void SxIxionCompiledFormula::setTargetBlank(int blank)
 {
     m_targetBlank = blank;
 }
 
-HRESULT IxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContext& context,
-                                       HostFormulaEngine::Token** result)
+HRESULT SxIxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContext& context,
+                                         HostFormulaEngine::Token** result)
 {
     if (!result)
         return E_POINTER;
@@ -48,13 +47,13 @@ HRESULT IxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContex
 
     const ixion::abs_address_t position(context.sheet, context.position1, context.position2);
     try {
-        std::unique_ptr<ResultToken> token =
+        std::unique_ptr<SxResultToken> token =
             m_rangeReference ? rangeValue(position) : interpret(position);
         *result = m_engine.adopt(std::move(token));
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
-    } catch (const EvaluationBudget::Exceeded&) {
+    } catch (const SxEvaluationBudget::Exceeded&) {
         return E_FAIL;
     } catch (const ixion::not_implemented_error&) {
         return E_NOTIMPL;
@@ -64,17 +63,17 @@ HRESULT IxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContex
     }
 }
 
-std::unique_ptr<ResultToken>
-IxionCompiledFormula::interpret(const ixion::abs_address_t& position) const
+std::unique_ptr<SxResultToken>
+SxIxionCompiledFormula::interpret(const ixion::abs_address_t& position) const
 {
     const ixion::model_context& model = m_workbook.model();
-    const FormulaAnchor anchor(m_tokens->get(), position, model.get_sheet_size(),
-                               model.get_sheet_count());
+    const SxFormulaAnchor anchor(m_tokens->get(), position, model.get_sheet_size(),
+                                 model.get_sheet_count());
     // Relative references that the evaluated cell moves off the sheets.
     if (!anchor.insideSheets())
-        return ResultToken::error(FormulaErrorCode::Reference);
-    if (anchor.cellCount() > EvaluationBudget::kMaximumCells)
-        throw EvaluationBudget::Exceeded();
+        return SxResultToken::error(SxFormulaErrorCode::Reference);
+    if (anchor.cellCount() > SxEvaluationBudget::kMaximumCells)
+        throw SxEvaluationBudget::Exceeded();
     // The formula is not entered into the cell it is evaluated for, so it may refer to that
     // cell: ixion evaluates the absolute references at a cell they do not cover.
     ixion::formula_cell cell(anchor.absoluteTokens());
@@ -84,28 +83,28 @@ IxionCompiledFormula::interpret(const ixion::abs_address_t& position) const
         cell.get_raw_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
     switch (value.get_type()) {
     case ixion::formula_result::result_type::value:
-        return ResultToken::number(value.get_value());
+        return SxResultToken::number(value.get_value());
     case ixion::formula_result::result_type::string:
-        return ResultToken::string(QString::fromStdString(value.get_string()));
+        return SxResultToken::string(QString::fromStdString(value.get_string()));
     case ixion::formula_result::result_type::error:
-        return ResultToken::error(FormulaErrorCode::fromIxion(value.get_error()));
+        return SxResultToken::error(SxFormulaErrorCode::fromIxion(value.get_error()));
     case ixion::formula_result::result_type::matrix:
-        return ResultToken::matrix(value.get_matrix());
+        return SxResultToken::matrix(value.get_matrix());
     }
-    return ResultToken::error(FormulaErrorCode::General);
+    return SxResultToken::error(SxFormulaErrorCode::General);
 }
 
-std::unique_ptr<ResultToken>
-IxionCompiledFormula::rangeValue(const ixion::abs_address_t& position) const
+std::unique_ptr<SxResultToken>
+SxIxionCompiledFormula::rangeValue(const ixion::abs_address_t& position) const
 {
     ixion::abs_range_t range = m_range.to_abs(position);
     if (range.all_rows()) {
         range.first.row = 0;
-        range.last.row = WorkbookModel::kRowCount - 1;
+        range.last.row = SxWorkbookModel::kRowCount - 1;
     }
     if (range.all_columns()) {
         range.first.column = 0;
-        range.last.column = WorkbookModel::kColumnCount - 1;
+        range.last.column = SxWorkbookModel::kColumnCount - 1;
     }
     range.reorder();
     // A block across sheets has no single grid of values; ixion gives it its own value.
@@ -113,8 +112,6 @@ IxionCompiledFormula::rangeValue(const ixion::abs_address_t& position) const
         return interpret(position);
     if (!m_workbook.contains(range.first.sheet, range.first.row, range.first.column) ||
         !m_workbook.contains(range.last.sheet, range.last.row, range.last.column))
-        return ResultToken::error(FormulaErrorCode::Reference);
-    return ResultToken::grid(m_workbook.model(), range);
+        return SxResultToken::error(SxFormulaErrorCode::Reference);
+    return SxResultToken::grid(m_workbook.model(), range);
 }
-
-} // namespace sx
