@@ -7,6 +7,7 @@
 #include "SxTestControl.h"
 #include "browser/SxBrowserBackend.h"
 #include "js/SxBrowsersGroup.h"
+#include "js/SxHostCall.h"
 #include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
 #include "js/SxWebPage.h"
@@ -239,19 +240,18 @@ bool SxHost::start(QString* error)
     if (!sample.isEmpty())
         window->runInStartPage(
             QStringLiteral("window.sxSampleUrl=%1;").arg(SxJsMarshal::scriptLiteral(sample)));
+    // As the start page would call them, without waiting for it: both pages load side by side.
+    const QUrl startUrl = window->startView()->page()->requestedUrl();
     if (!m_options.openPaneUrl.isEmpty()) {
         const QString title =
             m_options.paneTitle.isEmpty() ? tr("Mini program") : m_options.paneTitle;
-        window->runInStartPage(QStringLiteral("window.Extension&&Extension.showTaskPane(%1,%2);")
-                                   .arg(SxJsMarshal::scriptLiteral(m_options.openPaneUrl),
-                                        SxJsMarshal::scriptLiteral(title)));
+        SxHostCall::call(*m_jsCore, m_startGroup, startUrl, QStringLiteral("Extension"),
+                         QStringLiteral("showTaskPane"), {m_options.openPaneUrl, title});
     }
-    if (!m_options.openDialogUrl.isEmpty()) {
-        window->runInStartPage(
-            QStringLiteral("window.Extension&&Extension.showDialog(%1,%2,640,480,false);")
-                .arg(SxJsMarshal::scriptLiteral(m_options.openDialogUrl),
-                     SxJsMarshal::scriptLiteral(tr("Dialog"))));
-    }
+    if (!m_options.openDialogUrl.isEmpty())
+        SxHostCall::call(*m_jsCore, m_startGroup, startUrl, QStringLiteral("Extension"),
+                         QStringLiteral("showDialog"),
+                         {m_options.openDialogUrl, tr("Dialog"), 640, 480, false});
     if (!m_options.screenshotPath.isEmpty()) {
         m_screenshotPending = true;
         QTimer::singleShot(kScreenshotDeadlineMs, this, [this] {

@@ -1,0 +1,52 @@
+#include "SxHostCall.h"
+
+#include "SxJsCore.h"
+#include "SxPageContext.h"
+
+#include "host/js/HostJsTypes.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSxHostCall, "sx.hostcall", QtInfoMsg)
+
+namespace {
+
+// The request a page would send for `function` of `extension`; none when the context has no such
+// function (not in the group, or the policy kept it from this URL).
+std::optional<SxBridgeProtocol::CallRequest> requestFor(const SxPageContext& context,
+                                                        const QString& extension,
+                                                        const QString& function,
+                                                        const QJsonArray& arguments)
+{
+    const std::vector<SxBridgeProtocol::Extension> extensions = context.describe();
+    for (std::size_t index = 0; index < extensions.size(); ++index) {
+        if (extensions[index].name != extension)
+            continue;
+        for (const auto& [name, id] : extensions[index].functions) {
+            if (name == function)
+                return SxBridgeProtocol::CallRequest{int(index), id, arguments};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool SxHostCall::call(SxJsCore& core, const HostBrowsersGroup* group, const QUrl& pageUrl,
+                      const QString& extension, const QString& function,
+                      const QJsonArray& arguments)
+{
+    // No page behind the context: callbacks delivered later have nowhere to go.
+    const std::shared_ptr<SxPageContext> context =
+        core.createContext(core.allocateViewId(), group, pageUrl, QString(), nullptr);
+    const std::optional<SxBridgeProtocol::CallRequest> request =
+        requestFor(*context, extension, function, arguments);
+    bool handled = false;
+    if (request)
+        handled = context->call(*request).status == HostJsCallHandled;
+    context->close();
+    if (!handled)
+        qCInfo(lcSxHostCall).noquote()
+            << extension + QLatin1Char('.') + function << "was not called for" << pageUrl;
+    return handled;
+}
