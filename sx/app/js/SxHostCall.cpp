@@ -36,9 +36,14 @@ bool SxHostCall::call(SxJsCore& core, const HostBrowsersGroup* group, const QUrl
                       const QString& extension, const QString& function,
                       const QJsonArray& arguments)
 {
-    // No page behind the context: callbacks delivered later have nowhere to go.
-    const std::shared_ptr<SxPageContext> context =
-        core.createContext(core.allocateViewId(), group, pageUrl, QString(), nullptr);
+    // No page behind the context (view 0, document 0, no runner): callbacks delivered later have
+    // nowhere to go, and the pages' and documents' numbers stay as they were.
+    const auto context =
+        std::make_shared<SxPageContext>(HostJsCallContext{0, 0}, QString(), nullptr);
+    if (group) {
+        for (const SxExtensionApiMgr::Extension& each : core.extensions().extensionsFor(group))
+            context->addExtension(each.first, each.second, pageUrl);
+    }
     const std::optional<SxBridgeProtocol::CallRequest> request =
         requestFor(*context, extension, function, arguments);
     bool handled = false;
