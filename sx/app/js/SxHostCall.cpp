@@ -46,12 +46,14 @@ bool SxHostCall::call(SxJsCore& core, const HostBrowsersGroup* group, const QUrl
     }
     const std::optional<SxBridgeProtocol::CallRequest> request =
         requestFor(*context, extension, function, arguments);
-    bool handled = false;
-    if (request)
-        handled = context->call(*request).status == HostJsCallHandled;
+    const QString name = extension + QLatin1Char('.') + function;
+    if (!request) {
+        qCInfo(lcSxHostCall).noquote() << name << "was not called: not given to" << pageUrl;
+        return false;
+    }
+    const bool handled = context->call(*request).status == HostJsCallHandled;
     context->close();
     if (!handled)
-        qCInfo(lcSxHostCall).noquote()
-            << extension + QLatin1Char('.') + function << "was not called for" << pageUrl;
+        qCInfo(lcSxHostCall).noquote() << name << "refused the host's call";
     return handled;
 }
