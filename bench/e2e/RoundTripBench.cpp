@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -37,6 +38,35 @@
 #include <map>
 
 namespace {
+
+// QT_LOGGING_RULES=bench.trace.debug=true with a time in QT_MESSAGE_PATTERN marks each round's
+// steps among sx's own trace lines.
+Q_LOGGING_CATEGORY(lcBenchTrace, "bench.trace", QtWarningMsg)
+// Every paint event besides: which widgets a window update repainted.
+Q_LOGGING_CATEGORY(lcBenchPaints, "bench.paints", QtWarningMsg)
+
+// Under bench.trace: every event the GUI thread took 3 ms or more to handle, and what for.
+class TracingApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!lcBenchTrace().isDebugEnabled())
+            return QApplication::notify(receiver, event);
+        const int type = event->type();
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 us = timer.nsecsElapsed() / 1000;
+        if (us >= 3000 || (type == QEvent::Paint && lcBenchPaints().isDebugEnabled()))
+            qCDebug(lcBenchTrace).nospace()
+                << "event " << type << " to " << receiver->metaObject()->className() << " "
+                << receiver->objectName() << " took " << us / 1000.0 << " ms";
+        return handled;
+    }
+};
 
 struct Bench
 {
@@ -221,15 +251,19 @@ Ready bareColdView(QWidget* parent, const QString& url, const QSize& size)
 {
     QElapsedTimer clock;
     clock.start();
+    qCDebug(lcBenchTrace) << "bare view";
     auto* view = new QWebEngineView(parent);
     bool loaded = false;
     QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    QObject::connect(view, &QWebEngineView::loadStarted,
+                     [] { qCDebug(lcBenchTrace) << "bare load started"; });
     view->resize(size);
     view->show();
     view->load(QUrl(url));
     Ready ready;
     waitUntilReady(
         clock, ready, [&] { return loaded; }, [&] { return view; });
+    qCDebug(lcBenchTrace) << "bare loaded" << ready.loadedMs << "painted" << ready.paintedMs;
     delete view;
     return ready;
 }
@@ -302,11 +336,14 @@ void FirstPane(benchmark::State& state)
             });
         QElapsedTimer clock;
         clock.start();
+        qCDebug(lcBenchTrace) << "first pane" << round << "showTaskPane";
         bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
                                       .arg(SxJsMarshal::scriptLiteral(url)));
         Ready pane;
         waitUntilReady(
             clock, pane, [&] { return loaded; }, [&] { return paneViewOf(window); });
+        qCDebug(lcBenchTrace) << "first pane" << round << "loaded" << pane.loadedMs << "painted"
+                              << pane.paintedMs;
         QObject::disconnect(connection);
         const QSize paneSize = paneViewOf(window) ? paneViewOf(window)->size() : QSize(300, 600);
         window->close();
@@ -381,7 +418,7 @@ QString webChannelScript()
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    TracingApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     benchmark::Initialize(&argc, argv);
 

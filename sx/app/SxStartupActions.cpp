@@ -2,13 +2,16 @@
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
-#include "js/SxJsMarshal.h"
+#include "SxServices.h"
+#include "js/SxBrowsersGroup.h"
+#include "js/SxHostCall.h"
 
 #include "host/taskpane/HostTaskPaneContainer.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -38,17 +41,23 @@ void SxStartupActions::openPane(SxMainWindow& window)
 {
     const SxOptions& options = m_host.options();
     const QString title = options.paneTitle.isEmpty() ? tr("Mini program") : options.paneTitle;
-    window.runInStartPage(QStringLiteral("window.Extension&&Extension.showTaskPane(%1,%2);")
-                              .arg(SxJsMarshal::scriptLiteral(options.openPaneUrl),
-                                   SxJsMarshal::scriptLiteral(title)));
+    callAsStartPage(window, QStringLiteral("showTaskPane"), {options.openPaneUrl, title});
 }
 
 void SxStartupActions::openDialog(SxMainWindow& window)
 {
-    window.runInStartPage(
-        QStringLiteral("window.Extension&&Extension.showDialog(%1,%2,640,480,false);")
-            .arg(SxJsMarshal::scriptLiteral(m_host.options().openDialogUrl),
-                 SxJsMarshal::scriptLiteral(tr("Dialog"))));
+    callAsStartPage(window, QStringLiteral("showDialog"),
+                    {m_host.options().openDialogUrl, tr("Dialog"), 640, 480, false});
+}
+
+void SxStartupActions::callAsStartPage(SxMainWindow& window, const QString& function,
+                                       const QJsonArray& arguments)
+{
+    // As the start page would call it, without waiting for that page: both pages load side by
+    // side.
+    SxHostCall::call(m_host.services().jsCore, m_host.startGroup(),
+                     window.startView()->page()->requestedUrl(), QStringLiteral("Extension"),
+                     function, arguments);
 }
 
 void SxStartupActions::awaitScreenshot()

@@ -5,6 +5,8 @@
 #include "SxServices.h"
 #include "browser/SxPageReloader.h"
 
+#include "js/SxBrowsersGroup.h"
+#include "js/SxHostCall.h"
 #include "js/SxPageContext.h"
 #include "js/SxWebPage.h"
 
@@ -96,6 +98,8 @@ bool SxTestControl::run(const QString& command)
         return focusPane();
     if (command == QLatin1String("hide-pane") || command == QLatin1String("show-pane"))
         return showPane(command == QLatin1String("show-pane"));
+    if (command.startsWith(QLatin1String("open-pane ")))
+        return openPane(command.mid(int(qstrlen("open-pane "))).trimmed());
     if (command.startsWith(QLatin1String("resize-window ")))
         return resizeWindow(command.mid(int(qstrlen("resize-window "))));
     if (command == QLatin1String("main-window"))
@@ -355,6 +359,16 @@ bool SxTestControl::showPane(bool shown)
         return false;
     container->setVisible(shown);
     return true;
+}
+
+bool SxTestControl::openPane(const QString& url)
+{
+    // As --open-pane does, at a moment the test chooses.
+    SxMainWindow* window = m_host.currentMainWindow();
+    return window && SxHostCall::call(m_host.services().jsCore, m_host.startGroup(),
+                                      window->startView()->page()->requestedUrl(),
+                                      QStringLiteral("Extension"), QStringLiteral("showTaskPane"),
+                                      {url, QStringLiteral("Pane")});
 }
 
 bool SxTestControl::resizeWindow(const QString& size)

@@ -45,6 +45,7 @@ private:
     // The pane's view: focused, or its pane hidden or shown; the window resized to "W H".
     bool focusPane();
     bool showPane(bool shown);
+    bool openPane(const QString& url);
     bool resizeWindow(const QString& size);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();

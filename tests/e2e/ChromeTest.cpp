@@ -13,7 +13,8 @@ QJsonObject mainWindowAt(const QString& scale, const QStringList& more = {})
     SxProcess sx;
     if (!sx.start(QStringList{QStringLiteral("--scale"), scale} + more))
         return {};
-    sx.waitForLine(QStringLiteral("sx.page: page 1 document 1"));
+    // The start page is page 1; a pane or dialog of the command line may open its document first.
+    sx.waitForLine(QStringLiteral("sx.page: page 1 document "));
     if (!more.isEmpty()) {
         EXPECT_FALSE(
             sx.waitForReport(QStringLiteral("second-loaded")).contains(QStringLiteral("timeout")));

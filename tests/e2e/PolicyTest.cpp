@@ -63,4 +63,42 @@ TEST(FunctionPolicy, EachOriginSeesWhatItsRuleGivesAndOtherPagesTheDefault)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+// --open-pane calls showTaskPane as the start page would, before that page has loaded: a policy
+// that keeps the function from the start page keeps the pane closed.
+TEST(FunctionPolicy, OpenPaneCallsWithTheStartPagesFunctions)
+{
+    struct Case
+    {
+        const char* name;
+        QJsonArray defaultFunctions;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"given", QJsonArray{QStringLiteral("showTaskPane")}, true},
+        {"withheld", QJsonArray{QStringLiteral("test")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SxProcess sx;
+        const QString profile = sx.writeFile(
+            QStringLiteral("profile.json"),
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("functionPolicy"),
+                             QJsonObject{{QStringLiteral("default"), c.defaultFunctions}}}})
+                .toJson());
+        const QString pane = SxProcess::pageUrl(QStringLiteral("second.html"));
+        ASSERT_TRUE(sx.start({QStringLiteral("--profile"), profile, QStringLiteral("--open-pane"),
+                              pane, SxProcess::pageUrl(QStringLiteral("colour.html"))}))
+            << sx.log().toStdString();
+        const QString outcome = c.opens ? QStringLiteral("load finished ") + pane
+                                        : QStringLiteral("Extension.showTaskPane was not called");
+        EXPECT_GE(sx.waitForLine(outcome), 0) << sx.log().toStdString();
+        ASSERT_FALSE(
+            sx.waitForReport(QStringLiteral("colour-loaded")).contains(QStringLiteral("timeout")))
+            << sx.log().toStdString();
+        EXPECT_EQ(sx.log().contains(QStringLiteral("load finished ") + pane), c.opens);
+        EXPECT_EQ(sx.quit(), 0);
+    }
+}
+
 } // namespace

@@ -26,8 +26,11 @@ QJsonObject reportWith(SxProcess& sx, const QString& name, const QString& key,
 TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
 {
     SxProcess sx;
-    ASSERT_TRUE(sx.start({QStringLiteral("--spare-view"), QStringLiteral("--open-pane"),
-                          SxProcess::pageUrl(QStringLiteral("spare.html"))}));
+    // --open-pane would open its pane before the spare is warm.
+    ASSERT_TRUE(sx.start({QStringLiteral("--spare-view")}));
+    ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0) << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
+                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
     const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
     ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
     ASSERT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)

@@ -1,8 +1,8 @@
 // calculateFormula on the libixion engine over a small workbook, as sx runs it.
 
 #include "SxIxionFormulaEngine.h"
-#include "WithoutService.h"
 #include "SxWorkbookModel.h"
+#include "WithoutService.h"
 
 #include "functions/FormulaFunctions.h"
 #include "host/base/HostServiceScope.h"

@@ -46,7 +46,8 @@ const std::vector<InstalledService>& installedServices()
         service<HostAppManager>("app manager",
                                 [](SxServices& s) -> HostAppManager* { return &s.appManager; }),
         service<HostFormulaEngine>(
-            "formula engine", [](SxServices& s) -> HostFormulaEngine* { return &s.formulaEngine; }),
+            "formula engine",
+            [](SxServices& s) -> HostFormulaEngine* { return s.formulaEngine.get(); }),
         service<HostJsCore>("JS core", [](SxServices& s) -> HostJsCore* { return &s.jsCore; }),
         service<HostExtensionApiMgr>(
             "extension registry",

@@ -22,6 +22,7 @@ HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& requ
 {
     if (!request.container)
         return nullptr;
+    qCDebug(lcSxBrowser) << "view asked for";
     SxSpareView* spare = readySpareFor(request.container);
     auto* view =
         new SxBrowserView(allocateViewId(), request, m_core, loadObserver, watchdogTiming, spare);

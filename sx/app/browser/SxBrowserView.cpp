@@ -75,7 +75,24 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
     connect(m_page, &QWebEnginePage::renderProcessPidChanged, watchdog,
             &SxHangWatchdog::forgetProbe);
     m_watchdog->start();
+    traceLoadSteps();
     QTimer::singleShot(0, this, [this] { reportBrowserCreated(); });
+}
+
+void SxBrowserView::traceLoadSteps()
+{
+    // With QT_LOGGING_RULES=sx.browser.debug=true and a time in QT_MESSAGE_PATTERN these lines
+    // show where a view's first load spends its time.
+    if (!lcSxBrowser().isDebugEnabled())
+        return;
+    qCDebug(lcSxBrowser) << "view" << id() << "made";
+    connect(m_page, &QWebEnginePage::loadStarted, this,
+            [this] { qCDebug(lcSxBrowser) << "view" << id() << "load started"; });
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        qCDebug(lcSxBrowser) << "view" << id() << "load progress" << progress;
+    });
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this,
+            [this](qint64 pid) { qCDebug(lcSxBrowser) << "view" << id() << "renderer" << pid; });
 }
 
 SxBrowserView::~SxBrowserView()
@@ -109,6 +126,7 @@ void SxBrowserView::load(const QString& url)
         });
         return;
     }
+    qCDebug(lcSxBrowser) << "view" << id() << "load requested";
     m_page->load(target);
 }
 

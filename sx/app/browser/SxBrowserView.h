@@ -45,6 +45,7 @@ public:
 
 private:
     void onLoadFinished(bool ok);
+    void traceLoadSteps();
     void forgetBlankEntry();
     // A text that names no URL fails like a navigation: finished, then the error.
     void reportUnparsableUrl(const QString& text);

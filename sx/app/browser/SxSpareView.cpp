@@ -1,5 +1,6 @@
 #include "SxSpareView.h"
 
+#include "SxBrowserView.h"
 #include "SxPageReloader.h"
 
 #include "js/SxWebPage.h"
@@ -78,6 +79,8 @@ SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QObject* parent)
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
         keepOutOfFocusChain();
+        if (ok)
+            qCInfo(lcSxBrowser) << "spare view ready";
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loaded = false; });
     m_view->show();
