@@ -42,7 +42,7 @@ if [ "$link_probe" = 1 ]; then
   trap 'rm -rf "$scratch"' EXIT
   cat > "$scratch/probe.cpp" <<'CPP'
 #include "host/base/HostRuntime.h"
-#include "host/TesselModule.h"
+#include "host/base/TesselModule.h"
 int main() { return HostRuntime::instance() == nullptr && tessel::module::kFileName[0] ? 0 : 1; }
 CPP
   # shellcheck disable=SC2046
