@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running tessel need, only when one is
-# missing, so a machine that already has them is left alone. --packaging adds what
-# scripts/package.sh needs to build and lint the Debian packages.
+# Installs the Debian packages that building, testing and running tessel need on Qt 5 and on
+# Qt 6, only when one is missing, so a machine that already has them is left alone. --packaging
+# adds what scripts/package.sh needs to build and lint the Debian packages.
 #
 #   scripts/setup.sh [--packaging]
 set -euo pipefail
@@ -9,6 +9,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   qtbase5-dev libxcb1-dev libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttools5-dev qttools5-dev-tools
+  qt6-base-dev qt6-svg-dev qt6-webengine-dev qt6-webchannel-dev qt6-tools-dev qt6-tools-dev-tools
+  qt6-l10n-tools libqt6opengl6-dev
   libjsoncpp-dev libixion-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core

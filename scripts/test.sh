@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds tessel, and runs every test with ctest: once in a release
-# build and once with AddressSanitizer and UndefinedBehaviorSanitizer (leak checks on); then
-# builds the fuzz targets with clang and runs each over its seeds and regression inputs.
+# Installs what is missing, builds tessel, and runs every test with ctest: in a release build on
+# Qt 5, in a release build on Qt 6 (e2e included, benchmarks not built) and with AddressSanitizer
+# and UndefinedBehaviorSanitizer on Qt 5 (leak checks on); then builds the fuzz targets with clang
+# and runs each over its seeds and regression inputs. Each build and test run reports its time.
 #
 #   scripts/test.sh [--no-sanitize]
 set -euo pipefail
@@ -19,11 +20,14 @@ done
 scripts/setup.sh
 
 jobs=$(nproc)
+TIMEFORMAT="time: %R s wall, %U s user, %S s sys"
 run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  ninja -C "$dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+  echo "build $dir"
+  time ninja -C "$dir"
+  echo "ctest $dir"
+  time ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
 # Only what the fuzz targets need is built; scripts/fuzz.sh runs one target for real.
@@ -35,6 +39,7 @@ run_fuzz_corpora() {
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/qt6 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSEL_QT_MAJOR=6 -DTESSEL_BUILD_BENCH=OFF
 
 if [ "$sanitize" = 1 ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1

@@ -90,10 +90,12 @@ SxMainWindow::~SxMainWindow()
 void SxMainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->addAction(tr("&New Window"), this, &SxMainWindow::newWindowRequested, QKeySequence::New);
-    file->addAction(tr("&Close Window"), this, &QWidget::close, QKeySequence::Close);
+    // Shortcuts are set on the action: QMenu::addAction with one is deprecated on Qt 6.
+    file->addAction(tr("&New Window"), this, &SxMainWindow::newWindowRequested)
+        ->setShortcut(QKeySequence::New);
+    file->addAction(tr("&Close Window"), this, &QWidget::close)->setShortcut(QKeySequence::Close);
     file->addSeparator();
-    file->addAction(tr("&Quit"), qApp, &QCoreApplication::quit, QKeySequence::Quit);
+    file->addAction(tr("&Quit"), qApp, &QCoreApplication::quit)->setShortcut(QKeySequence::Quit);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     auto* skins = new QActionGroup(view);

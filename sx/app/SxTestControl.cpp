@@ -330,7 +330,11 @@ bool SxTestControl::sendKey(const QKeySequence& sequence)
         target = QApplication::activeWindow();
     if (!target || sequence.isEmpty())
         return false;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const int combined = sequence[0].toCombined();
+#else
     const int combined = sequence[0];
+#endif
     const auto key = Qt::Key(combined & ~Qt::KeyboardModifierMask);
     const auto modifiers = Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask);
     QKeyEvent press(QEvent::KeyPress, key, modifiers);

@@ -38,7 +38,10 @@ QStringList argumentList(int argc, char** argv)
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Always on in Qt 6.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     QString message;
     bool helpAsked = false;
     std::optional<SxOptions> options;

@@ -34,12 +34,6 @@ QSharedPointer<HostAppContext> makeAppContext()
 }
 } // namespace
 
-int appContextPointerMetaType()
-{
-    static const int type = qRegisterMetaType<QSharedPointer<HostAppContext>>();
-    return type;
-}
-
 QString getAppStatus(JsLenientString appId)
 {
     HostAppManager* manager = HostAppManager::instance();
@@ -71,9 +65,8 @@ QString runAppByCallChain(JsLenientString appId)
         return statusText("appRunStatus", false);
     const QSharedPointer<HostAppContext> context = makeAppContext();
     context->setMainWindow(application->currentMainWindow());
-    appContextPointerMetaType();
     const QVariantMap parameters{{QStringLiteral("appId"), appId.text},
-                                 {QStringLiteral("context"), QVariant::fromValue(context)}};
+                                 {QStringLiteral("context"), HostAppContext::toVariant(context)}};
     const QVariant answer = delegate->call(QStringLiteral("runAppByCallChain"), parameters);
     return statusText("appRunStatus", !answer.isValid() || answer.toBool());
 }

@@ -13,9 +13,4 @@ QString runApp(JsLenientString appId);
 // {"appRunStatus": bool}: whether the app-center delegate did not refuse the request.
 QString runAppByCallChain(JsLenientString appId);
 
-// The meta type "QSharedPointer<HostAppContext>" with Qt's conversion to QObject*, registered
-// once per process. The conversion object is a static of this module, so the conversion goes
-// again when the module unloads.
-int appContextPointerMetaType();
-
 } // namespace tessel

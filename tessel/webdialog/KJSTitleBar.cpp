@@ -29,6 +29,16 @@ int scaled(double length)
     return int(scaleForDpi(length));
 }
 
+// QMouseEvent::globalPos() is deprecated on Qt 6, whose globalPosition() Qt 5 lacks.
+QPoint globalPointOf(const QMouseEvent* mouse)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return mouse->globalPosition().toPoint();
+#else
+    return mouse->globalPos();
+#endif
+}
+
 QIcon iconNamed(const char* name)
 {
     HostApplication* application = HostApplication::instance();
@@ -171,7 +181,7 @@ bool KJSTitleBar::handleMouseEvent(QEvent* event)
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton) {
             if (!handleMousePress(pos))
-                beginWindowDrag(pos, mouse->globalPos());
+                beginWindowDrag(pos, globalPointOf(mouse));
             update();
         }
         break;
@@ -186,7 +196,7 @@ bool KJSTitleBar::handleMouseEvent(QEvent* event)
         break;
     default:
         if (m_dragging && (mouse->buttons() & Qt::LeftButton))
-            dragWindow(mouse->globalPos());
+            dragWindow(globalPointOf(mouse));
         handleMouseMove(pos);
         update();
         break;

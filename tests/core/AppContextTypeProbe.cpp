@@ -1,6 +1,7 @@
 // Loads the real module, starts an app through the module's runAppByCallChain the way a page
-// does, and reports whether Qt can still convert the app context's shared pointer after the
-// module is unloaded, one "key=value" line each.
+// does, unloads it, and reports whether the module is gone and Qt still knows and converts the
+// app context's shared pointer, one "key=value" line each. Types are looked up by name so the
+// probe registers none of its own.
 //
 // core_app_context_probe MODULE_PATH
 
@@ -34,6 +35,32 @@ void say(const char* key, const QString& value)
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+int typeNamed(const char* name)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QMetaType::fromName(name).id();
+#else
+    return QMetaType::type(name);
+#endif
+}
+
+bool convertsToObject(int type)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QMetaType::hasRegisteredConverterFunction(QMetaType(type),
+                                                     QMetaType(QMetaType::QObjectStar));
+#else
+    return QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar);
+#endif
+}
+
+// Whether a variant of the SDK's converts to the very object it holds.
+bool convertsAnSdkVariant()
+{
+    const QSharedPointer<HostAppContext> context(new HostAppContext);
+    return HostAppContext::toVariant(context).value<QObject*>() == context.data();
 }
 
 class Registrar final : public HostJsFunctionRegistrar
@@ -122,15 +149,17 @@ int main(int argc, char** argv)
     extension->invoke(&context, binding.ids[u"runAppByCallChain"], &arguments, &result, nullptr,
                       nullptr);
     say("answer", result.text());
-    const int type = QMetaType::type("QSharedPointer<HostAppContext>");
+    const char* typeName = "QSharedPointer<HostAppContext>";
+    const int type = typeNamed(typeName);
     say("type", yesNo(type != QMetaType::UnknownType));
-    say("loaded.converter",
-        yesNo(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar)));
+    say("loaded.converter", yesNo(convertsToObject(type)));
     host.delegate.context = QVariant();
     extension->Release();
 
     dlclose(module);
-    say("unloaded.converter",
-        yesNo(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar)));
+    say("unloaded", yesNo(!dlopen(argv[1], RTLD_NOW | RTLD_NOLOAD)));
+    say("unloaded.type", yesNo(typeNamed(typeName) == type));
+    say("unloaded.converter", yesNo(convertsToObject(type)));
+    say("unloaded.conversion", yesNo(convertsAnSdkVariant()));
     return 0;
 }

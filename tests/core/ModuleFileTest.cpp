@@ -63,15 +63,16 @@ TEST(EmbeddedImages, AreRegisteredWhileTheModuleIsLoaded)
         << lines.join(' ').toStdString();
 }
 
-TEST(AppContextPointerType, ItsConversionGoesWithTheModule)
+// The SDK registers the type and its conversion, so both outlive the module, which really unloads.
+TEST(AppContextPointerType, ItsConversionIsTheSdksAndOutlivesTheModule)
 {
     const QStringList lines =
         runProbe(QStringLiteral(TESSEL_APP_CONTEXT_PROBE), {QStringLiteral(TESSEL_MODULE_PATH)});
     const std::string all = lines.join(' ').toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("answer={\"appRunStatus\":true}"))) << all;
-    EXPECT_TRUE(lines.contains(QStringLiteral("type=yes"))) << all;
-    EXPECT_TRUE(lines.contains(QStringLiteral("loaded.converter=yes"))) << all;
-    EXPECT_TRUE(lines.contains(QStringLiteral("unloaded.converter=no"))) << all;
+    for (const char* expected :
+         {"answer={\"appRunStatus\":true}", "type=yes", "loaded.converter=yes", "unloaded=yes",
+          "unloaded.type=yes", "unloaded.converter=yes", "unloaded.conversion=yes"})
+        EXPECT_TRUE(lines.contains(QLatin1String(expected))) << expected << " in " << all;
 }
 
 } // namespace

@@ -174,10 +174,11 @@ TEST_F(AppRunner, RunAppByCallChainWithoutDelegateOrIdIsFalse)
 
 TEST(AppContextPointerType, IsRegisteredOnceUnderItsSharedPointerName)
 {
-    const int type = tessel::appContextPointerMetaType();
-    EXPECT_EQ(tessel::appContextPointerMetaType(), type);
-    EXPECT_STREQ(QMetaType::typeName(type), "QSharedPointer<HostAppContext>");
-    EXPECT_TRUE(QMetaType::hasRegisteredConverterFunction(type, QMetaType::QObjectStar));
+    const int type = HostAppContext::pointerMetaType();
+    EXPECT_EQ(HostAppContext::pointerMetaType(), type);
+    EXPECT_STREQ(QMetaType(type).name(), "QSharedPointer<HostAppContext>");
+    EXPECT_TRUE(
+        (QMetaType::hasRegisteredConverterFunction<QSharedPointer<HostAppContext>, QObject*>()));
 }
 
 } // namespace

@@ -59,8 +59,9 @@ if deb=$(deb_of libsxsdk1); then
 fi
 if deb=$(deb_of tessel-addin); then
   depends=$(dpkg-deb -f "$deb" Depends)
-  for needed in libsxsdk1 libqt5widgets5 libc6; do
-    grep -q "$needed" <<<"$depends" || fail "tessel-addin does not depend on $needed ($depends)"
+  # The Qt widgets library of whichever major version the module was built against.
+  for needed in libsxsdk1 'libqt(5widgets5|6widgets6)' libc6; do
+    grep -Eq "$needed" <<<"$depends" || fail "tessel-addin does not depend on $needed ($depends)"
   done
 fi
 

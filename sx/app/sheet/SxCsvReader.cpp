@@ -1,7 +1,11 @@
 #include "SxCsvReader.h"
 
 #include <QFile>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
 #include <QTextCodec>
+#endif
 
 namespace {
 
@@ -9,6 +13,21 @@ bool isTextCharacter(QChar c)
 {
     return c.unicode() >= 0x20 || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
            c == QLatin1Char('\r');
+}
+
+// Decodes all of bytes as UTF-8 with a leading byte order mark dropped; false when a sequence is
+// invalid or cut off at the end.
+bool decodeUtf8(const QByteArray& bytes, QString* decoded)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *decoded = decoder.decode(bytes);
+    return !decoder.hasError();
+#else
+    QTextCodec::ConverterState state;
+    *decoded = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+#endif
 }
 
 } // namespace
@@ -35,10 +54,8 @@ bool SxCsvReader::readFile(const QString& path, QString* text, QString* error)
 
 bool SxCsvReader::decode(const QByteArray& bytes, QString* text, QString* error)
 {
-    QTextCodec::ConverterState state;
-    const QString decoded =
-        QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0) {
+    QString decoded;
+    if (!decodeUtf8(bytes, &decoded)) {
         *error = tr("not a text file (not UTF-8)");
         return false;
     }

@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
+#include <QVariant>
 
 // Describes who asks the host to start an app: a mode, the caller (a ribbon tab name) and the
 // main window the request comes from.
@@ -25,6 +27,13 @@ public:
     // of the task pane room that defines the host's main window.
     QMainWindow* mainWindow() const { return m_mainWindow; }
     void setMainWindow(QMainWindow* window) { m_mainWindow = window; }
+
+    // The context as a variant for the host's named calls, convertible to QObject*. Its meta type
+    // and conversion are registered here, in the SDK, which outlives every module: registered
+    // from a module, Qt would keep them pointing into the module's code after it is unloaded.
+    static QVariant toVariant(const QSharedPointer<HostAppContext>& context);
+    // The meta type "QSharedPointer<HostAppContext>", registered once per process.
+    static int pointerMetaType();
 
 private:
     int m_mode = 0;

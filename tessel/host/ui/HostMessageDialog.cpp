@@ -10,6 +10,16 @@
 #include <QVariant>
 
 namespace {
+// QMouseEvent::globalPos() is deprecated on Qt 6, whose globalPosition() Qt 5 lacks.
+QPoint globalPointOf(const QMouseEvent* mouse)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return mouse->globalPosition().toPoint();
+#else
+    return mouse->globalPos();
+#endif
+}
+
 QStyle::StandardPixmap pixmapOf(int iconType)
 {
     switch (iconType) {
@@ -160,13 +170,13 @@ bool HostMessageDialog::dragTitle(QEvent* event)
         if (mouse->button() != Qt::LeftButton)
             return false;
         m_dragging = true;
-        m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
+        m_dragOffset = globalPointOf(mouse) - frameGeometry().topLeft();
         return true;
     }
     case QEvent::MouseMove:
         if (!m_dragging)
             return false;
-        move(static_cast<QMouseEvent*>(event)->globalPos() - m_dragOffset);
+        move(globalPointOf(static_cast<QMouseEvent*>(event)) - m_dragOffset);
         return true;
     case QEvent::MouseButtonRelease:
         m_dragging = false;
