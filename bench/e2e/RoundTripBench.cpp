@@ -34,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -268,6 +269,25 @@ Ready bareColdView(QWidget* parent, const QString& url, const QSize& size)
     return ready;
 }
 
+// The bench runs outside QApplication::exec(), where a deleteLater() from outside any event is
+// never carried out: a closed main window or dialog (and the pages they retire) would stay,
+// about 40 MiB each. sx's own event loop deletes them; so does this, between the rounds.
+void deleteWhatWasClosed()
+{
+    // Deleting a window retires its pages, which asks for more deferred deletes.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Web views alive in the process: the same after each round, or something closed stayed.
+int liveViews()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return int(std::count_if(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return qobject_cast<const QWebEngineView*>(widget) != nullptr;
+    }));
+}
+
 QWebEngineView* paneViewOf(SxMainWindow* window)
 {
     HostTaskPaneContainer* container = window ? window->taskPaneContainer() : nullptr;
@@ -348,6 +368,7 @@ void FirstPane(benchmark::State& state)
         const QSize paneSize = paneViewOf(window) ? paneViewOf(window)->size() : QSize(300, 600);
         window->close();
         settle(200);
+        deleteWhatWasClosed();
 
         const Ready bare = bareColdView(&holder, url + QStringLiteral("&bare"), paneSize);
         totals.add(pane, bare);
@@ -355,6 +376,7 @@ void FirstPane(benchmark::State& state)
     }
     totals.report(state, "pane", "first_pane_over_bare", "first_paint_over_bare");
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
+    state.counters["views_alive"] = liveViews();
     // The later benchmarks measure sx as it starts: without spares.
     backend->setSparesEnabled(false);
 }
@@ -398,12 +420,14 @@ void Dialog(benchmark::State& state)
         if (dialogView)
             dialogView->window()->close();
         settle(200);
+        deleteWhatWasClosed();
 
         const Ready bare = bareColdView(nullptr, url + QStringLiteral("&bare"), QSize(400, 300));
         totals.add(dialog, bare);
         state.SetIterationTime(dialog.loadedMs / 1000.0);
     }
     totals.report(state, "dialog", "dialog_over_bare", "dialog_paint_over_bare");
+    state.counters["views_alive"] = liveViews();
 }
 BENCHMARK(Dialog)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -80,6 +80,10 @@ bool SxTestControl::run(const QString& command)
     }
     if (command == QLatin1String("new-window"))
         return m_host.openMainWindow() != nullptr;
+    if (command == QLatin1String("close-window")) {
+        SxMainWindow* window = m_host.currentMainWindow();
+        return window && window->close();
+    }
     if (command == QLatin1String("kill-pane-renderer"))
         return killPaneRenderer();
     if (command == QLatin1String("kill-dialog-renderer"))

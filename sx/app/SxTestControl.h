@@ -12,9 +12,9 @@ class SxHost;
 // Commands read line by line from standard input when SX_E2E_CONTROL is set, so end-to-end
 // tests can do what a user would (switch the skin, click the failure page's reload link) and
 // cause what the user cannot on purpose (a render process that dies):
-//   skin light|dark, reopen-ribbon, new-window, kill-pane-renderer, kill-dialog-renderer,
-//   retry-pane, retry-dialog, front-pages, accept-page-dialogs, top-levels, dialog-geometry,
-//   grab-root FILE, reload-focused, key KEYS, main-window, pane-bridge-keys, quit
+//   skin light|dark, reopen-ribbon, new-window, close-window, kill-pane-renderer,
+//   kill-dialog-renderer, retry-pane, retry-dialog, front-pages, accept-page-dialogs, top-levels,
+//   dialog-geometry, grab-root FILE, reload-focused, key KEYS, main-window, pane-bridge-keys, quit
 // Each command answers "sx-control: <command> ok|failed" on standard error; the reports of
 // top-levels, front-pages, dialog-geometry, main-window and pane-bridge-keys come on a line of
 // their own before that.

@@ -1,8 +1,10 @@
 // Dialogs and panes in sx: a dialog's page hides, reshows and closes its dialog, showTaskPane
 // reuses the window's pane, each main window has a pane of its own, and the sample's pane and
-// dialog talk to each other.
+// dialog talk to each other; a closed main window leaves none of its views behind.
 
 #include "EveryFunctionPage.h"
+
+#include <QThread>
 
 TEST_F(EveryFunction, ADialogsPageHidesShowsAgainAndClosesItsDialog)
 {
@@ -95,4 +97,56 @@ TEST(MiniProgram, EachMainWindowHasItsOwnPaneAndReusesIt)
         << "and reused it the second time";
     EXPECT_EQ(sx.topLevels().count(QStringLiteral("SxMainWindow")), 2);
     EXPECT_EQ(sx.quit(), 0);
+}
+
+namespace {
+
+int webViews(SxProcess& sx)
+{
+    return sx.controlObject(QStringLiteral("front-pages"))
+        .value(QStringLiteral("webViews"))
+        .toInt(-1);
+}
+
+// Web views alive in sx, polled until they are `wanted` or 5 s have passed.
+int webViewsSettlingAt(SxProcess& sx, int wanted)
+{
+    int views = webViews(sx);
+    for (int attempt = 0; attempt < 50 && views != wanted; ++attempt) {
+        QThread::msleep(100);
+        views = webViews(sx);
+    }
+    return views;
+}
+
+} // namespace
+
+// A closed main window takes its start page, its pane and its spare view along: none of them
+// stays behind to hold a renderer or memory, whether or not windows keep a spare.
+TEST(MainWindows, AClosedWindowLeavesNoViewBehind)
+{
+    for (const bool spare : {false, true}) {
+        SCOPED_TRACE(spare ? "with spare views" : "without spare views");
+        SxProcess sx;
+        ASSERT_TRUE(sx.start(spare ? QStringList{QStringLiteral("--spare-view")} : QStringList{}));
+        if (spare) {
+            ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0)
+                << sx.log().toStdString();
+        }
+        const int before = webViews(sx);
+        ASSERT_GT(before, 0) << sx.log().toStdString();
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_TRUE(sx.control(QStringLiteral("new-window")));
+            ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
+                                   SxProcess::pageUrl(QStringLiteral("second.html"))));
+            ASSERT_FALSE(sx.waitForReport(QStringLiteral("second-loaded"))
+                             .contains(QStringLiteral("timeout")))
+                << sx.log().toStdString();
+            EXPECT_GT(webViews(sx), before) << "the new window's views";
+            ASSERT_TRUE(sx.control(QStringLiteral("close-window")));
+            EXPECT_EQ(webViewsSettlingAt(sx, before), before) << "round " << round;
+        }
+        EXPECT_EQ(sx.topLevels().count(QStringLiteral("SxMainWindow")), 1);
+        EXPECT_EQ(sx.quit(), 0);
+    }
 }
