@@ -57,14 +57,16 @@ public:
         if (!lcBenchTrace().isDebugEnabled())
             return QApplication::notify(receiver, event);
         const int type = event->type();
+        // Named before: the event may delete its receiver (a DeferredDelete).
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         QElapsedTimer timer;
         timer.start();
         const bool handled = QApplication::notify(receiver, event);
         const qint64 us = timer.nsecsElapsed() / 1000;
         if (us >= 3000 || (type == QEvent::Paint && lcBenchPaints().isDebugEnabled()))
-            qCDebug(lcBenchTrace).nospace()
-                << "event " << type << " to " << receiver->metaObject()->className() << " "
-                << receiver->objectName() << " took " << us / 1000.0 << " ms";
+            qCDebug(lcBenchTrace).nospace() << "event " << type << " to " << className << " "
+                                            << name << " took " << us / 1000.0 << " ms";
         return handled;
     }
 };
