@@ -426,6 +426,10 @@ private:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // Nothing else of sx's: another thread may be between pipe() and fork() (libdbus starting
+        // its bus does so), and an office holding that pipe's write end keeps the reader waiting
+        // for its end until the office quits.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // Its own session, so that the office and what it starts end together.

@@ -20,6 +20,9 @@
 #include <chrono>
 #include <memory>
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 enum class Engine
@@ -333,6 +336,24 @@ TEST_F(CalcEngineTest, HungOfficeFailsTheCallAndComesBackWithTheWorkbook)
     ASSERT_TRUE(engine().office().waitUntilReady(std::chrono::minutes(2)));
     EXPECT_EQ(engine().office().startCount(), starts + 1);
     EXPECT_EQ(valueOf(QStringLiteral("=A1+B1+A2")), QStringLiteral("33"));
+}
+
+// sx hung at start when the office was spawned while libdbus, on another thread, was between
+// making the pipe it reads its bus address from and forking: the office kept the pipe's write
+// end, so the read never ended.
+TEST_F(CalcEngineTest, TheOfficeHoldsNoFileOfSx)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // Open while the office restarts.
+    engine().office().suspendForTesting();
+    QString text;
+    EXPECT_FALSE(calculate(QStringLiteral("=1+1"), &text));
+    ASSERT_TRUE(engine().office().waitUntilReady(std::chrono::minutes(2)));
+    ::close(ends[1]);
+    pollfd reader{ends[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&reader, 1, 5000), 1) << "the office holds the write end of sx's pipe";
+    ::close(ends[0]);
 }
 #endif
 
