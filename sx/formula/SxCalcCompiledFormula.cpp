@@ -12,12 +12,8 @@ void SxCalcCompiledFormula::setTargetBlank(int) {}
 HRESULT SxCalcCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContext& context,
                                         HostFormulaEngine::Token** result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (context.mode != HostFormulaEngine::EvaluateInUsedCell &&
-        context.mode != HostFormulaEngine::EvaluateInBlankCell)
-        return E_INVALIDARG;
+    if (const HRESULT checked = SxTokenEngine::beginEvaluation(context, result); FAILED(checked))
+        return checked;
     const SxCalcOffice::Result answer =
         m_engine.evaluate(m_text, context.sheet, context.position1, context.position2);
     *result = m_engine.tokenFor(answer);

@@ -36,12 +36,8 @@ void SxIxionCompiledFormula::setTargetBlank(int blank)
 HRESULT SxIxionCompiledFormula::evaluate(const HostFormulaEngine::EvaluationContext& context,
                                          HostFormulaEngine::Token** result)
 {
-    if (!result)
-        return E_POINTER;
-    *result = nullptr;
-    if (context.mode != HostFormulaEngine::EvaluateInUsedCell &&
-        context.mode != HostFormulaEngine::EvaluateInBlankCell)
-        return E_INVALIDARG;
+    if (const HRESULT checked = SxTokenEngine::beginEvaluation(context, result); FAILED(checked))
+        return checked;
     if (!m_workbook.contains(context.sheet, context.position1, context.position2))
         return E_INVALIDARG;
 

@@ -8,6 +8,16 @@ SxTokenEngine::SxTokenEngine() = default;
 
 SxTokenEngine::~SxTokenEngine() = default;
 
+HRESULT SxTokenEngine::beginEvaluation(const EvaluationContext& context, Token** result)
+{
+    if (!result)
+        return E_POINTER;
+    *result = nullptr;
+    if (context.mode != EvaluateInUsedCell && context.mode != EvaluateInBlankCell)
+        return E_INVALIDARG;
+    return S_OK;
+}
+
 HostFormulaEngine::Token* SxTokenEngine::adopt(std::unique_ptr<SxResultToken> token)
 {
     Token* handle = token.get();

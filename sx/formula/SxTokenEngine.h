@@ -23,6 +23,10 @@ public:
     virtual void setWorkbook(SxWorkbookModel* workbook) = 0;
     virtual SxWorkbookModel* workbook() const = 0;
 
+    // What every evaluation checks first: a place for the result, which it clears, and a mode
+    // this host evaluates in. S_OK when the evaluation may go on.
+    static HRESULT beginEvaluation(const EvaluationContext& context, Token** result);
+
     // Tokens handed out and not yet released.
     std::size_t liveTokenCount() const { return m_tokens.size(); }
     Token* adopt(std::unique_ptr<SxResultToken> token);
