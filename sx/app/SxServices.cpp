@@ -29,10 +29,10 @@ QString preparedSettingsFolder(const SxOptions& options)
     return folder;
 }
 
-QString usageLogPath(const SxOptions& options)
+QString usageLogPath(const SxOptions& options, const QString& settingsFolder)
 {
     return options.usageLogPath.isEmpty()
-               ? QDir(preparedSettingsFolder(options)).filePath(QStringLiteral("usage-events.log"))
+               ? QDir(settingsFolder).filePath(QStringLiteral("usage-events.log"))
                : options.usageLogPath;
 }
 
@@ -52,8 +52,13 @@ std::unique_ptr<SxTokenEngine> makeFormulaEngine(bool calc)
 } // namespace
 
 SxServices::SxServices(const SxOptions& options, const SxProfile& profile)
-    : registry(preparedSettingsFolder(options))
-    , usageLog(usageLogPath(options))
+    : SxServices(options, profile, preparedSettingsFolder(options))
+{}
+
+SxServices::SxServices(const SxOptions& options, const SxProfile& profile,
+                       const QString& settingsFolder)
+    : registry(settingsFolder)
+    , usageLog(usageLogPath(options, settingsFolder))
     , productInfo(profile.version, profile.channel, profile.deviceKey)
     , appManager(profile.apps)
     , account(profile)
@@ -66,8 +71,9 @@ SxServices::SxServices(const SxOptions& options, const SxProfile& profile)
         pluginManager.addPlugin(plugin);
     }
     if (!usageLog.isOpen())
-        qCWarning(lcSxServices).noquote() << "cannot write usage events to" << usageLogPath(options)
-                                          << ":" << usageLog.errorString();
+        qCWarning(lcSxServices).noquote()
+            << "cannot write usage events to" << usageLogPath(options, settingsFolder) << ":"
+            << usageLog.errorString();
     jsCore.setFunctionPolicy(profile.functionPolicy);
     // A page paused in the debugger answers no probe: with remote debugging nothing is "hung".
     browserBackend.watchdogTiming.enabled = options.devtoolsPort == 0;

@@ -67,4 +67,7 @@ struct SxServices
     HostServiceScope<HostBrowserBackend> browserBackendScope{&browserBackend};
     SxPaymentPages paymentPages{&jsCore};
     HostServiceScope<HostApplication> applicationScope{&application};
+
+private:
+    SxServices(const SxOptions& options, const SxProfile& profile, const QString& settingsFolder);
 };
