@@ -5,6 +5,7 @@
 #include "SxProfile.h"
 #include "SxStartupActions.h"
 #include "SxTestControl.h"
+#include "browser/SxSceneGraph.h"
 #include "js/SxWebPage.h"
 #include "sheet/SxCsvReader.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_REMOTE_DEBUGGING",
                 QByteArray("127.0.0.1:") + QByteArray::number(options->devtoolsPort));
     SxWebPage::setConsolePrinted(options->console);
+    SxSceneGraph::choose(argumentList(argc, argv));
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     QApplication::setApplicationDisplayName(QStringLiteral("sx"));
