@@ -14,6 +14,7 @@
 #include "SxMainWindow.h"
 #include "SxServices.h"
 #include "browser/SxBrowserBackend.h"
+#include "browser/SxSceneGraph.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
@@ -386,9 +387,13 @@ BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 
 // showDialog to the dialog's load and first frame, beside a cold bare view in a window of its
-// own (a dialog is a top-level window).
+// own (a dialog is a top-level window). Argument: whether the dialog may take the spare view of
+// the window it opens over.
 void Dialog(benchmark::State& state)
 {
+    SxBrowserBackend* backend = &bench.host->services().browserBackend;
+    backend->setSparesEnabled(state.range(0) != 0);
+    backend->keepSpareFor(bench.host->currentMainWindow());
     const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_READY_PAGE)).toString();
     Ratios totals;
     int round = 0;
@@ -430,8 +435,9 @@ void Dialog(benchmark::State& state)
     }
     totals.report(state, "dialog", "dialog_over_bare", "dialog_paint_over_bare");
     state.counters["views_alive"] = liveViews();
+    backend->setSparesEnabled(false);
 }
-BENCHMARK(Dialog)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Dialog)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 QString webChannelScript()
 {
@@ -444,6 +450,11 @@ QString webChannelScript()
 int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As sx draws its views, so do the bare views beside them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    SxSceneGraph::choose(arguments);
     TracingApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sx"));
     benchmark::Initialize(&argc, argv);

@@ -54,8 +54,8 @@ void Start(benchmark::State& state)
             QStringLiteral("--settings-dir"), settings.path(),
             QStringLiteral("--usage-log"),    settings.filePath(QStringLiteral("usage.log")),
             QStringLiteral("--open-pane"),    page};
-        if (state.range(0) != 0)
-            arguments << QStringLiteral("--spare-view");
+        if (state.range(0) == 0)
+            arguments << QStringLiteral("--no-spare-view");
         const double sx = msUntilLine(QStringLiteral(SX_BINARY), arguments,
                                       QStringLiteral("load finished ") + page);
         const double bare =

@@ -59,9 +59,9 @@ struct Parser
     QCommandLineOption console{
         QStringLiteral("console"),
         tr("Prints the pages' console messages on standard error, with level, page and line.")};
-    QCommandLineOption spareView{
-        QStringLiteral("spare-view"),
-        tr("Keeps a warm view ready in each main window for its next task pane.")};
+    QCommandLineOption noSpareView{
+        QStringLiteral("no-spare-view"),
+        tr("Keeps no warm view in the main windows for their next task pane or dialog.")};
     QCommandLineOption watch{
         QStringLiteral("watch"),
         tr("Reloads every pane and dialog whose page lies under DIR when a file there changes."),
@@ -82,7 +82,7 @@ struct Parser
             tr("sx, the reference spreadsheet host: loads libtessel.so and shows mini programs."));
         parser.addOptions({help, version, profile, usageLog, settingsDir, workbook, skin, scale,
                            openPane, paneTitle, openDialog, screenshot, exitAfter, devtoolsPort,
-                           console, spareView, watch, formulaEngine, language});
+                           console, noSpareView, watch, formulaEngine, language});
         parser.addPositionalArgument(
             QStringLiteral("START-PAGE"),
             tr("The start page's URL or file (default: the built-in one)."),
@@ -179,7 +179,7 @@ std::optional<SxOptions> SxOptions::parse(const QStringList& arguments, QString*
         }
     }
     options.console = p.parser.isSet(p.console);
-    options.spareViews = p.parser.isSet(p.spareView);
+    options.spareViews = !p.parser.isSet(p.noSpareView);
     options.watchFolder = p.parser.value(p.watch);
     if (p.parser.isSet(p.watch) && !QFileInfo(options.watchFolder).isDir()) {
         *message = tr("--watch takes a folder: %1").arg(options.watchFolder);

@@ -31,9 +31,8 @@ public:
     double exitAfterSeconds = -1; // negative: run until the user quits
     int devtoolsPort = 0;         // 0: no remote debugging
     bool console = false;         // the pages' console messages on standard error
-    // Each main window keeps a warm view for its next pane. Off unless asked for: measured, it
-    // made no first pane faster and costs a renderer (16-38 MiB) a window.
-    bool spareViews = false;
+    // Each main window keeps a warm view for its next pane or dialog: costs a renderer a window.
+    bool spareViews = true;
     QString watchFolder; // pages under it reload when its files change
     // calculateFormula on the office engine instead of the built-in libixion one.
     bool calcFormulaEngine = false;

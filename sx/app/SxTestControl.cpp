@@ -99,11 +99,15 @@ bool SxTestControl::run(const QString& command)
     if (command.startsWith(QLatin1String("key ")))
         return sendKey(QKeySequence(command.mid(4)));
     if (command == QLatin1String("focus-pane"))
-        return focusPane();
+        return focusViewIn(paneContainer());
+    if (command == QLatin1String("focus-dialog"))
+        return focusDialog();
     if (command == QLatin1String("hide-pane") || command == QLatin1String("show-pane"))
         return showPane(command == QLatin1String("show-pane"));
     if (command.startsWith(QLatin1String("open-pane ")))
         return openPane(command.mid(int(qstrlen("open-pane "))).trimmed());
+    if (command.startsWith(QLatin1String("open-dialog ")))
+        return openDialog(command.mid(int(qstrlen("open-dialog "))).trimmed());
     if (command.startsWith(QLatin1String("resize-window ")))
         return resizeWindow(command.mid(int(qstrlen("resize-window "))));
     if (command == QLatin1String("main-window"))
@@ -348,16 +352,20 @@ bool SxTestControl::sendKey(const QKeySequence& sequence)
     return true;
 }
 
-bool SxTestControl::focusPane()
+bool SxTestControl::focusViewIn(QWidget* holder)
 {
-    HostTaskPaneContainer* container = paneContainer();
-    QWebEngineView* view =
-        container ? container->findChildren<QWebEngineView*>().value(0) : nullptr;
+    QWebEngineView* view = holder ? holder->findChildren<QWebEngineView*>().value(0) : nullptr;
     if (!view)
         return false;
     view->window()->activateWindow();
     view->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+bool SxTestControl::focusDialog()
+{
+    const QList<QWidget*> dialogs = webDialogs();
+    return dialogs.size() == 1 && focusViewIn(dialogs.first());
 }
 
 bool SxTestControl::showPane(bool shown)
@@ -369,14 +377,24 @@ bool SxTestControl::showPane(bool shown)
     return true;
 }
 
-bool SxTestControl::openPane(const QString& url)
+// As --open-pane and --open-dialog do, at a moment the test chooses.
+bool SxTestControl::callAsStartPage(const QString& function, const QJsonArray& arguments)
 {
-    // As --open-pane does, at a moment the test chooses.
     SxMainWindow* window = m_host.currentMainWindow();
     return window && SxHostCall::call(m_host.services().jsCore, m_host.startGroup(),
                                       window->startView()->page()->requestedUrl(),
-                                      QStringLiteral("Extension"), QStringLiteral("showTaskPane"),
-                                      {url, QStringLiteral("Pane")});
+                                      QStringLiteral("Extension"), function, arguments);
+}
+
+bool SxTestControl::openPane(const QString& url)
+{
+    return callAsStartPage(QStringLiteral("showTaskPane"), {url, QStringLiteral("Pane")});
+}
+
+bool SxTestControl::openDialog(const QString& url)
+{
+    return callAsStartPage(QStringLiteral("showDialog"),
+                           {url, QStringLiteral("Dialog"), 640, 480, false});
 }
 
 bool SxTestControl::resizeWindow(const QString& size)

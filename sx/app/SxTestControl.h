@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
 
@@ -7,6 +8,7 @@ class HostTaskPaneContainer;
 class QKeySequence;
 
 class QSocketNotifier;
+class QWidget;
 class SxHost;
 
 // Commands read line by line from standard input when SX_E2E_CONTROL is set, so end-to-end
@@ -14,7 +16,9 @@ class SxHost;
 // cause what the user cannot on purpose (a render process that dies):
 //   skin light|dark, reopen-ribbon, new-window, close-window, kill-pane-renderer,
 //   kill-dialog-renderer, retry-pane, retry-dialog, front-pages, accept-page-dialogs, top-levels,
-//   dialog-geometry, grab-root FILE, reload-focused, key KEYS, main-window, pane-bridge-keys, quit
+//   dialog-geometry, grab-root FILE, reload-focused, key KEYS, focus-pane, focus-dialog, hide-pane,
+//   show-pane, open-pane URL, open-dialog URL, resize-window W H, main-window, pane-bridge-keys,
+//   quit
 // Each command answers "sx-control: <command> ok|failed" on standard error; the reports of
 // top-levels, front-pages, dialog-geometry, main-window and pane-bridge-keys come on a line of
 // their own before that.
@@ -43,9 +47,12 @@ private:
     bool reportMainWindow();
     bool sendKey(const QKeySequence& sequence);
     // The pane's view: focused, or its pane hidden or shown; the window resized to "W H".
-    bool focusPane();
+    bool focusViewIn(QWidget* holder);
+    bool focusDialog();
     bool showPane(bool shown);
+    bool callAsStartPage(const QString& function, const QJsonArray& arguments);
     bool openPane(const QString& url);
+    bool openDialog(const QString& url);
     bool resizeWindow(const QString& size);
     // Prints the class names of the visible top-level windows.
     void reportTopLevels();

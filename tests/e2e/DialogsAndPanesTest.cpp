@@ -128,7 +128,8 @@ TEST(MainWindows, AClosedWindowLeavesNoViewBehind)
     for (const bool spare : {false, true}) {
         SCOPED_TRACE(spare ? "with spare views" : "without spare views");
         SxProcess sx;
-        ASSERT_TRUE(sx.start(spare ? QStringList{QStringLiteral("--spare-view")} : QStringList{}));
+        ASSERT_TRUE(
+            sx.start(spare ? QStringList{} : QStringList{QStringLiteral("--no-spare-view")}));
         if (spare) {
             ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0)
                 << sx.log().toStdString();

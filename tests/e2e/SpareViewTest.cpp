@@ -1,6 +1,6 @@
-// The first pane of a main window takes over the window's warm spare view, whose Show and Hide
-// events were held back while it moved into the pane: the page must still behave as a page
-// shown in a view of its own.
+// The first pane of a main window, or a dialog over it, takes over the window's warm spare view,
+// whose Show and Hide events were held back while it moved: the page must still behave as a
+// page shown in a view of its own.
 
 #include "SxProcess.h"
 
@@ -27,7 +27,7 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
 {
     SxProcess sx;
     // --open-pane would open its pane before the spare is warm.
-    ASSERT_TRUE(sx.start({QStringLiteral("--spare-view")}));
+    ASSERT_TRUE(sx.start({}));
     ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0) << sx.log().toStdString();
     ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
                            SxProcess::pageUrl(QStringLiteral("spare.html"))));
@@ -64,6 +64,46 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
     EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
                             QStringLiteral("visible"))
                      .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+// A dialog is a window of its own: the spare leaves the main window for it, and the main window
+// gets a new spare once the dialog's page has loaded.
+TEST(SpareView, ADialogTakesTheSpareOfTheWindowItOpensOver)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({}));
+    ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0) << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("open-dialog ") +
+                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
+    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
+    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    ASSERT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)
+        << "the dialog did not take the spare view\n"
+        << sx.log().toStdString();
+    EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
+    EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
+    EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
+
+    ASSERT_TRUE(sx.control(QStringLiteral("focus-dialog")));
+    ASSERT_TRUE(sx.control(QStringLiteral("key B")));
+    const QJsonObject key = sx.waitForReport(QStringLiteral("key"), 10000);
+    ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), QLatin1String("b"));
+    EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
+    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
+
+    // The refill: a second spare becomes ready, and the window's next pane takes it.
+    const int handedOver = sx.waitForLine(QStringLiteral("is a spare view"), 0, 0);
+    ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready"), handedOver + 1), 0)
+        << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
+                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
+    EXPECT_FALSE(reportWith(sx, QStringLiteral("painted"), QStringLiteral("bridge"), true)
+                     .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    EXPECT_GE(sx.waitForLine(QStringLiteral("is a spare view"), handedOver + 1), 0)
         << sx.log().toStdString();
     EXPECT_EQ(sx.quit(), 0);
 }

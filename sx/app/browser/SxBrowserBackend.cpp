@@ -53,11 +53,14 @@ void SxBrowserBackend::keepSpareFor(QWidget* window)
 
 SxSpareView* SxBrowserBackend::readySpareFor(QWidget* container)
 {
-    // Only within one top-level window: a move to another would rebuild the view's surface.
-    QWidget* window = container->window();
-    for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
-        if (spare && spare->window() == window && spare->isReady())
-            return spare;
+    // The container's own window first, then the windows it opens over: a dialog takes the spare
+    // of the main window that is its parent, which makes a new one once the dialog has loaded.
+    for (QWidget* window = container->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
+            if (spare && spare->window() == window && spare->isReady())
+                return spare;
+        }
     }
     return nullptr;
 }

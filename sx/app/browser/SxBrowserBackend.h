@@ -19,8 +19,9 @@ public:
     ~SxBrowserBackend() override;
     HostBrowserView* createView(const HostBrowserViewRequest& request) override;
 
-    // Keeps a warm view in `window` for the next view made inside it; made once the window has
-    // shown, and again after each handed-over view's page has loaded. Off: none is made.
+    // Keeps a warm view in `window` for the next view made inside it or inside a window that opens
+    // over it (a dialog); made once the window has shown, and again after each handed-over view's
+    // page has loaded. Off: none is made.
     void keepSpareFor(QWidget* window);
     void setSparesEnabled(bool enabled) { m_sparesEnabled = enabled; }
 
