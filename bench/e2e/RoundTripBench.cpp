@@ -191,6 +191,7 @@ void PaneLoad(benchmark::State& state)
             });
         QElapsedTimer pane;
         pane.start();
+        qCDebug(lcBenchTrace) << "pane load" << round << "showTaskPane";
         bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
                                       .arg(SxJsMarshal::scriptLiteral(url)));
         waitUntil([&] { return paneLoaded; });
@@ -202,6 +203,7 @@ void PaneLoad(benchmark::State& state)
             bench.bareView, &QWebEngineView::loadFinished, [&](bool ok) { bareLoaded = ok; });
         QElapsedTimer bare;
         bare.start();
+        qCDebug(lcBenchTrace) << "pane load" << round << "bare";
         bench.bareView->load(QUrl(url + QStringLiteral("&bare")));
         waitUntil([&] { return bareLoaded; });
         const double bareMs = double(bare.nsecsElapsed()) / 1e6;
@@ -380,8 +382,8 @@ void FirstPane(benchmark::State& state)
     totals.report(state, "pane", "first_pane_over_bare", "first_paint_over_bare");
     state.counters["sx_MiB"] = residentMiB(QCoreApplication::applicationPid());
     state.counters["views_alive"] = liveViews();
-    // The later benchmarks measure sx as it starts: without spares.
-    backend->setSparesEnabled(false);
+    // The later benchmarks measure sx as it starts: with spares.
+    backend->setSparesEnabled(true);
 }
 BENCHMARK(FirstPane)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(
     benchmark::kMillisecond);
@@ -435,7 +437,7 @@ void Dialog(benchmark::State& state)
     }
     totals.report(state, "dialog", "dialog_over_bare", "dialog_paint_over_bare");
     state.counters["views_alive"] = liveViews();
-    backend->setSparesEnabled(false);
+    backend->setSparesEnabled(true);
 }
 BENCHMARK(Dialog)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 

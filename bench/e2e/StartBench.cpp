@@ -22,6 +22,9 @@ double msUntilLine(const QString& program, const QStringList& arguments, const Q
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // waitForReadyRead() wakes for the read channel only: on standard output it would sleep
+    // through the line and quantise every time to its 100 ms timeout.
+    process.setReadChannel(QProcess::StandardError);
     QByteArray seen;
     QElapsedTimer clock;
     clock.start();

@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 Q_LOGGING_CATEGORY(lcSxHost, "sx.host", QtInfoMsg)
 
@@ -147,7 +149,11 @@ SxMainWindow* SxHost::openMainWindow()
     connect(window, &QObject::destroyed, this, &SxHost::forgetWindow);
     onWindowActivated(window);
     window->show();
-    m_services->browserBackend.keepSpareFor(window);
+    // The spare starts its renderer once the start page has loaded, not beside it; the backend
+    // also waits for the panes and dialogs still loading their first page.
+    SxBrowserBackend* backend = &m_services->browserBackend;
+    connect(window->startView()->page(), &QWebEnginePage::loadFinished, window,
+            [backend, window] { backend->keepSpareFor(window); });
     return window;
 }
 

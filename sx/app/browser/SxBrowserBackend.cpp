@@ -14,8 +14,21 @@ SxBrowserBackend::SxBrowserBackend(SxJsCore* core)
 
 SxBrowserBackend::~SxBrowserBackend()
 {
+    dropSpares();
+}
+
+void SxBrowserBackend::setSparesEnabled(bool enabled)
+{
+    m_sparesEnabled = enabled;
+    if (!enabled)
+        dropSpares();
+}
+
+void SxBrowserBackend::dropSpares()
+{
     for (const QPointer<SxSpareView>& spare : qAsConst(m_spares))
         delete spare.data();
+    m_spares.clear();
 }
 
 HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& request)
@@ -28,12 +41,19 @@ HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& requ
         new SxBrowserView(allocateViewId(), request, m_core, loadObserver, watchdogTiming, spare);
     if (spare) {
         qCInfo(lcSxBrowser) << "view" << view->id() << "is a spare view";
-        QWidget* window = spare->window();
         m_spares.removeAll(spare);
         spare->deleteLater();
-        refillAfterLoad(view, window);
     }
+    refillAfterLoad(view, outermostWindow(request.container));
     return view;
+}
+
+QWidget* SxBrowserBackend::outermostWindow(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    while (window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
 }
 
 void SxBrowserBackend::keepSpareFor(QWidget* window)
@@ -42,13 +62,26 @@ void SxBrowserBackend::keepSpareFor(QWidget* window)
         return;
     // After the window's own show has been handled, so its first frame comes first.
     QTimer::singleShot(0, window, [this, window] {
-        m_spares.removeAll(nullptr);
-        for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
-            if (spare->window() == window)
-                return;
-        }
+        if (!m_sparesEnabled || hasSpareOrLoadingView(window))
+            return;
         m_spares.append(new SxSpareView(window, m_core, window));
     });
+}
+
+bool SxBrowserBackend::hasSpareOrLoadingView(QWidget* window)
+{
+    m_spares.removeAll(nullptr);
+    m_loading.removeAll(nullptr);
+    for (const QPointer<SxSpareView>& spare : qAsConst(m_spares)) {
+        if (spare->window() == window)
+            return true;
+    }
+    // A spare's start would compete with that load; the load's end asks again.
+    for (const QPointer<QWidget>& loading : qAsConst(m_loading)) {
+        if (outermostWindow(loading) == window)
+            return true;
+    }
+    return false;
 }
 
 SxSpareView* SxBrowserBackend::readySpareFor(QWidget* container)
@@ -67,11 +100,13 @@ SxSpareView* SxBrowserBackend::readySpareFor(QWidget* container)
 
 void SxBrowserBackend::refillAfterLoad(SxBrowserView* view, QWidget* window)
 {
-    // A new spare's start would compete with the handed-over page's load.
+    QPointer<QWidget> widget = view->widget();
+    m_loading.append(widget);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(view->page(), &QWebEnginePage::loadFinished, window,
-                                   [this, window, connection] {
+                                   [this, window, widget, connection] {
                                        QObject::disconnect(*connection);
+                                       m_loading.removeAll(widget);
                                        keepSpareFor(window);
                                    });
 }

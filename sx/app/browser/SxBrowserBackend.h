@@ -20,10 +20,11 @@ public:
     HostBrowserView* createView(const HostBrowserViewRequest& request) override;
 
     // Keeps a warm view in `window` for the next view made inside it or inside a window that opens
-    // over it (a dialog); made once the window has shown, and again after each handed-over view's
-    // page has loaded. Off: none is made.
+    // over it (a dialog); made once the window has shown and no view of it is loading its first
+    // page, and again after each handed-over view's page has loaded. Off: none is made.
     void keepSpareFor(QWidget* window);
-    void setSparesEnabled(bool enabled) { m_sparesEnabled = enabled; }
+    // Off also drops the spares there are.
+    void setSparesEnabled(bool enabled);
 
     SxBrowserView::LoadObserver loadObserver;
     // Given to every view made after it is set.
@@ -31,9 +32,14 @@ public:
 
 private:
     SxSpareView* readySpareFor(QWidget* container);
+    void dropSpares();
+    bool hasSpareOrLoadingView(QWidget* window);
+    static QWidget* outermostWindow(QWidget* widget);
     void refillAfterLoad(SxBrowserView* view, QWidget* window);
 
     SxJsCore* m_core;
     QList<QPointer<SxSpareView>> m_spares;
+    // The widgets of views whose first page has not finished loading.
+    QList<QPointer<QWidget>> m_loading;
     bool m_sparesEnabled = true;
 };
