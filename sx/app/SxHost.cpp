@@ -96,7 +96,7 @@ bool SxHost::start(QString* error)
     m_startGroup = SxBrowsersGroup::create(QStringLiteral("Extension"));
     m_module.attachExtension(m_startGroup);
 
-    SxMainWindow* window = openMainWindow();
+    SxMainWindow* window = createMainWindow();
     if (!m_options.workbookPath.isEmpty() && !window->loadCsv(m_options.workbookPath, error))
         return false;
     openStartPage(*window);
@@ -106,6 +106,12 @@ bool SxHost::start(QString* error)
 void SxHost::openStartPage(SxMainWindow& window)
 {
     window.loadStartPage(m_options.startPage);
+    // The spare starts its renderer once the start page has loaded, not beside it; the backend
+    // also waits for the panes and dialogs still loading their first page.
+    SxBrowserBackend* backend = &m_services->browserBackend;
+    SxMainWindow* target = &window;
+    connect(window.startView()->page(), &QWebEnginePage::loadFinished, target,
+            [backend, target] { backend->keepSpareFor(target); });
     const QString sample = sampleMiniProgram();
     if (!sample.isEmpty())
         window.runInStartPage(
@@ -142,6 +148,14 @@ void SxHost::closeWindows()
 
 SxMainWindow* SxHost::openMainWindow()
 {
+    SxMainWindow* window = createMainWindow();
+    // A later window loads no start page: its spare can start at once.
+    m_services->browserBackend.keepSpareFor(window);
+    return window;
+}
+
+SxMainWindow* SxHost::createMainWindow()
+{
     auto* window = new SxMainWindow(*m_services, *m_pageReloader, m_startGroup);
     m_windows.append(window);
     connect(window, &SxMainWindow::activated, this, &SxHost::onWindowActivated);
@@ -149,11 +163,6 @@ SxMainWindow* SxHost::openMainWindow()
     connect(window, &QObject::destroyed, this, &SxHost::forgetWindow);
     onWindowActivated(window);
     window->show();
-    // The spare starts its renderer once the start page has loaded, not beside it; the backend
-    // also waits for the panes and dialogs still loading their first page.
-    SxBrowserBackend* backend = &m_services->browserBackend;
-    connect(window->startView()->page(), &QWebEnginePage::loadFinished, window,
-            [backend, window] { backend->keepSpareFor(window); });
     return window;
 }
 

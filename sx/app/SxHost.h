@@ -64,6 +64,7 @@ private:
     void applyPalette();
     void scaleApplicationFont();
     void onWindowActivated(SxMainWindow* window);
+    SxMainWindow* createMainWindow();
     void forgetWindow(QObject* gone);
 
     SxOptions m_options;

@@ -107,3 +107,22 @@ TEST(SpareView, ADialogTakesTheSpareOfTheWindowItOpensOver)
         << sx.log().toStdString();
     EXPECT_EQ(sx.quit(), 0);
 }
+
+// The first window waits for its start page before it makes its spare; a later window, which
+// loads none, makes one at once, and its first pane takes it.
+TEST(SpareView, ALaterWindowsFirstPaneTakesThatWindowsSpare)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({}));
+    const int firstReady = sx.waitForLine(QStringLiteral("spare view ready"));
+    ASSERT_GE(firstReady, 0) << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("new-window")));
+    ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready"), firstReady + 1), 0)
+        << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
+                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
+    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
+    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0) << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
