@@ -1,6 +1,7 @@
 #include "SxBrowserView.h"
 
 #include "SxSpareView.h"
+#include "SxWindowHold.h"
 
 #include "js/SxWebPage.h"
 
@@ -42,6 +43,9 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
     } else {
         m_view = new QWebEngineView(request.container);
     }
+    // A pane's; a dialog is a window of its own, whose first paint is never held back.
+    if (!request.container->window()->parentWidget())
+        m_windowHold = SxWindowHold::hold(request.container->window());
     // The add-in shows its own failure page over a blank view.
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_page->setZoomFactor(HostStyle::scaleFactor());
@@ -97,6 +101,7 @@ void SxBrowserView::traceLoadSteps()
 
 SxBrowserView::~SxBrowserView()
 {
+    releaseWindow();
     m_watchdog.reset();
     if (m_page) {
         m_page->disconnect(this);
@@ -155,8 +160,16 @@ void SxBrowserView::forgetBlankEntry()
     m_page->history()->clear();
 }
 
+void SxBrowserView::releaseWindow()
+{
+    if (SxWindowHold* hold = m_windowHold.data())
+        hold->release();
+    m_windowHold.clear();
+}
+
 void SxBrowserView::onLoadFinished(bool ok)
 {
+    releaseWindow();
     forgetBlankEntry();
     qCInfo(lcSxBrowser).noquote() << "view" << id() << (ok ? "load finished" : "load failed")
                                   << (m_page ? m_page->requestedUrl().toString() : QString());

@@ -18,6 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSxBrowser)
 class QWebEngineView;
 class SxJsCore;
 class SxSpareView;
+class SxWindowHold;
 class SxWebPage;
 
 // A Chromium view for the SDK's browser widget: reports load finished, load errors, the end of
@@ -45,6 +46,7 @@ public:
 
 private:
     void onLoadFinished(bool ok);
+    void releaseWindow();
     void traceLoadSteps();
     void forgetBlankEntry();
     // A text that names no URL fails like a navigation: finished, then the error.
@@ -64,4 +66,6 @@ private:
     // A spare's page has about:blank in its history until its first own load.
     bool m_hasBlankEntry = false;
     std::unique_ptr<SxHangWatchdog> m_watchdog;
+    // The main window's painting held back while a pane's first page loads.
+    QPointer<SxWindowHold> m_windowHold;
 };
