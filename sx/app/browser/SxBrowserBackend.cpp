@@ -64,7 +64,7 @@ void SxBrowserBackend::keepSpareFor(QWidget* window)
     QTimer::singleShot(0, window, [this, window] {
         if (!m_sparesEnabled || hasSpareOrLoadingView(window))
             return;
-        m_spares.append(new SxSpareView(window, m_core, window));
+        m_spares.append(new SxSpareView(window, m_core, m_paneSize, window));
     });
 }
 
@@ -107,6 +107,14 @@ void SxBrowserBackend::refillAfterLoad(SxBrowserView* view, QWidget* window)
                                    [this, window, widget, connection] {
                                        QObject::disconnect(*connection);
                                        m_loading.removeAll(widget);
+                                       rememberPaneSize(widget);
                                        keepSpareFor(window);
                                    });
+}
+
+void SxBrowserBackend::rememberPaneSize(QWidget* view)
+{
+    // Main windows open alike, so the last pane's size is the next one's best guess.
+    if (view && !view->window()->parentWidget() && !view->size().isEmpty())
+        m_paneSize = view->size();
 }

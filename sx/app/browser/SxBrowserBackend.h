@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSize>
 
 class QWidget;
 class SxJsCore;
@@ -35,11 +36,14 @@ private:
     void dropSpares();
     bool hasSpareOrLoadingView(QWidget* window);
     static QWidget* outermostWindow(QWidget* widget);
+    void rememberPaneSize(QWidget* view);
     void refillAfterLoad(SxBrowserView* view, QWidget* window);
 
     SxJsCore* m_core;
     QList<QPointer<SxSpareView>> m_spares;
     // The widgets of views whose first page has not finished loading.
     QList<QPointer<QWidget>> m_loading;
+    // What a spare is made at: about a pane's size until a pane has loaded.
+    QSize m_paneSize{320, 640};
     bool m_sparesEnabled = true;
 };

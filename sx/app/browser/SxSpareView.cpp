@@ -14,9 +14,8 @@
 
 namespace {
 
-// Where the spare waits: left of the window, so no part of it is ever on screen. Its size is
-// about a pane's, so the page that is handed over rarely starts with a resize.
-const QRect kParkedGeometry(-2000, 0, 320, 640);
+// Where the spare waits: left of the window, so no part of it is ever on screen.
+const QPoint kParkedPosition(-4000, 0);
 
 // Swallows the Show and Hide events of a view and its focus proxy while the view changes parent.
 // Qt WebEngine 5.15 tells Chromium a page is hidden or shown from these events only (the view's
@@ -61,7 +60,7 @@ private:
 
 } // namespace
 
-SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QObject* parent)
+SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QSize size, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_view(new QWebEngineView(window))
@@ -71,7 +70,7 @@ SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QObject* parent)
     m_page->setZoomFactor(HostStyle::scaleFactor());
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_view->setGeometry(kParkedGeometry);
+    m_view->setGeometry(QRect(kParkedPosition, size));
     // No add-in page yet: nothing reloads it or finds it as a window's page.
     SxPageReloader::excludeView(m_view);
     // The page outlives its view until its requests are done, as every view's page does.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 class QWebEngineView;
 class QWidget;
@@ -16,7 +17,9 @@ class SxSpareView final : public QObject
     Q_OBJECT
 
 public:
-    SxSpareView(QWidget* window, SxJsCore* core, QObject* parent = nullptr);
+    // `size`: the size the view will likely have once handed over; a page that starts at its
+    // final size needs no new layout and frame after its load.
+    SxSpareView(QWidget* window, SxJsCore* core, QSize size, QObject* parent = nullptr);
     ~SxSpareView() override;
 
     QWidget* window() const { return m_window; }
