@@ -108,6 +108,8 @@ bool SxTestControl::run(const QString& command)
         return openPane(command.mid(int(qstrlen("open-pane "))).trimmed());
     if (command.startsWith(QLatin1String("open-dialog ")))
         return openDialog(command.mid(int(qstrlen("open-dialog "))).trimmed());
+    if (command == QLatin1String("reshow-dialog"))
+        return callAsStartPage(QStringLiteral("reshowDialog"), {});
     if (command.startsWith(QLatin1String("resize-window ")))
         return resizeWindow(command.mid(int(qstrlen("resize-window "))));
     if (command == QLatin1String("main-window"))

@@ -94,6 +94,17 @@ TEST(SpareView, ADialogTakesTheSpareOfTheWindowItOpensOver)
     EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
     EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
 
+    ASSERT_TRUE(sx.control(QStringLiteral("key H")));
+    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
+                            QStringLiteral("hidden"))
+                     .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("reshow-dialog")));
+    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
+                            QStringLiteral("visible"))
+                     .contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+
     // The refill: a second spare becomes ready, and the window's next pane takes it.
     const int handedOver = sx.waitForLine(QStringLiteral("is a spare view"), 0, 0);
     ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready"), handedOver + 1), 0)
