@@ -21,6 +21,52 @@ QJsonObject reportWith(SxProcess& sx, const QString& name, const QString& key,
     }
 }
 
+// Opens spare.html with `command` (open-pane or open-dialog) once a spare is ready, and checks
+// the page took the spare and shows as a page of its own view does: painted, visible, with the
+// bridge. Answers the "painted" report; ADD_FAILURE()s when it did not come.
+QJsonObject openOnTheSpare(SxProcess& sx, const QString& command)
+{
+    const QString page = SxProcess::pageUrl(QStringLiteral("spare.html"));
+    if (!sx.control(command + QLatin1Char(' ') + page))
+        ADD_FAILURE() << command.toStdString() << " failed";
+    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
+    if (painted.contains(QStringLiteral("timeout"))) {
+        ADD_FAILURE() << "never painted\n" << sx.log().toStdString();
+        return painted;
+    }
+    EXPECT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)
+        << command.toStdString() << " did not take the spare view\n"
+        << sx.log().toStdString();
+    EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
+    EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
+    EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
+    return painted;
+}
+
+// `focus` (focus-pane or focus-dialog), then key `letter`: the page has the focus and the key,
+// and about:blank, which the spare loaded first, is no entry it can go back to.
+void expectKeyReachesThePage(SxProcess& sx, const QString& focus, const QString& letter)
+{
+    ASSERT_TRUE(sx.control(focus));
+    ASSERT_TRUE(sx.control(QStringLiteral("key ") + letter));
+    const QJsonObject key = sx.waitForReport(QStringLiteral("key"), 10000);
+    ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), letter.toLower());
+    EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
+    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
+}
+
+// After `command`, the page reports `visibility`.
+void expectVisibilityAfter(SxProcess& sx, const QString& command, const QString& visibility)
+{
+    ASSERT_TRUE(sx.control(command));
+    EXPECT_FALSE(
+        reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"), visibility)
+            .contains(QStringLiteral("timeout")))
+        << command.toStdString() << "\n"
+        << sx.log().toStdString();
+}
+
 } // namespace
 
 TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
@@ -29,16 +75,7 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
     // --open-pane would open its pane before the spare is warm.
     ASSERT_TRUE(sx.start({}));
     ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0) << sx.log().toStdString();
-    ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
-                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
-    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
-    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    ASSERT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)
-        << "the pane did not take the spare view\n"
-        << sx.log().toStdString();
-    EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
-    EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
-    EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
+    const QJsonObject painted = openOnTheSpare(sx, QStringLiteral("open-pane"));
 
     const int height = painted.value(QStringLiteral("height")).toInt();
     ASSERT_TRUE(sx.control(QStringLiteral("resize-window 1000 500")));
@@ -46,64 +83,27 @@ TEST(SpareView, TheHandedOverPagePaintsResizesTakesKeysAndTellsItsVisibility)
     ASSERT_FALSE(resized.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
     EXPECT_NE(resized.value(QStringLiteral("height")).toInt(), height);
 
-    ASSERT_TRUE(sx.control(QStringLiteral("focus-pane")));
-    ASSERT_TRUE(sx.control(QStringLiteral("key A")));
-    const QJsonObject key = sx.waitForReport(QStringLiteral("key"), 10000);
-    ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), QLatin1String("a"));
-    EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
-    // about:blank, which the spare loaded first, is no entry the page can go back to.
-    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
-
-    ASSERT_TRUE(sx.control(QStringLiteral("hide-pane")));
-    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
-                            QStringLiteral("hidden"))
-                     .contains(QStringLiteral("timeout")))
-        << sx.log().toStdString();
-    ASSERT_TRUE(sx.control(QStringLiteral("show-pane")));
-    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
-                            QStringLiteral("visible"))
-                     .contains(QStringLiteral("timeout")))
-        << sx.log().toStdString();
+    expectKeyReachesThePage(sx, QStringLiteral("focus-pane"), QStringLiteral("A"));
+    expectVisibilityAfter(sx, QStringLiteral("hide-pane"), QStringLiteral("hidden"));
+    expectVisibilityAfter(sx, QStringLiteral("show-pane"), QStringLiteral("visible"));
     EXPECT_EQ(sx.quit(), 0);
 }
 
 // A dialog is a window of its own: the spare leaves the main window for it, and the main window
-// gets a new spare once the dialog's page has loaded.
+// gets a new spare once the dialog's page has loaded. (A dialog's size is its call's: no resize.)
 TEST(SpareView, ADialogTakesTheSpareOfTheWindowItOpensOver)
 {
     SxProcess sx;
     ASSERT_TRUE(sx.start({}));
     ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready")), 0) << sx.log().toStdString();
-    ASSERT_TRUE(sx.control(QStringLiteral("open-dialog ") +
-                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
-    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
-    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    ASSERT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0)
-        << "the dialog did not take the spare view\n"
-        << sx.log().toStdString();
-    EXPECT_EQ(painted.value(QStringLiteral("visibility")).toString(), QLatin1String("visible"));
-    EXPECT_TRUE(painted.value(QStringLiteral("bridge")).toBool()) << "the bridge was given";
-    EXPECT_GT(painted.value(QStringLiteral("width")).toInt(), 0);
-
-    ASSERT_TRUE(sx.control(QStringLiteral("focus-dialog")));
-    ASSERT_TRUE(sx.control(QStringLiteral("key B")));
-    const QJsonObject key = sx.waitForReport(QStringLiteral("key"), 10000);
-    ASSERT_FALSE(key.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    EXPECT_EQ(key.value(QStringLiteral("key")).toString().toLower(), QLatin1String("b"));
-    EXPECT_TRUE(key.value(QStringLiteral("focused")).toBool());
-    EXPECT_EQ(key.value(QStringLiteral("history")).toInt(), 1);
-
-    ASSERT_TRUE(sx.control(QStringLiteral("key H")));
+    openOnTheSpare(sx, QStringLiteral("open-dialog"));
+    // spare.html's dialog hides itself on H, as its page may.
+    expectKeyReachesThePage(sx, QStringLiteral("focus-dialog"), QStringLiteral("H"));
     EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
                             QStringLiteral("hidden"))
                      .contains(QStringLiteral("timeout")))
         << sx.log().toStdString();
-    ASSERT_TRUE(sx.control(QStringLiteral("reshow-dialog")));
-    EXPECT_FALSE(reportWith(sx, QStringLiteral("visibility"), QStringLiteral("visibility"),
-                            QStringLiteral("visible"))
-                     .contains(QStringLiteral("timeout")))
-        << sx.log().toStdString();
+    expectVisibilityAfter(sx, QStringLiteral("reshow-dialog"), QStringLiteral("visible"));
 
     // The refill: a second spare becomes ready, and the window's next pane takes it.
     const int handedOver = sx.waitForLine(QStringLiteral("is a spare view"), 0, 0);
@@ -130,10 +130,6 @@ TEST(SpareView, ALaterWindowsFirstPaneTakesThatWindowsSpare)
     ASSERT_TRUE(sx.control(QStringLiteral("new-window")));
     ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready"), firstReady + 1), 0)
         << sx.log().toStdString();
-    ASSERT_TRUE(sx.control(QStringLiteral("open-pane ") +
-                           SxProcess::pageUrl(QStringLiteral("spare.html"))));
-    const QJsonObject painted = sx.waitForReport(QStringLiteral("painted"));
-    ASSERT_FALSE(painted.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    EXPECT_GE(sx.waitForLine(QStringLiteral("is a spare view"), 0, 0), 0) << sx.log().toStdString();
+    openOnTheSpare(sx, QStringLiteral("open-pane"));
     EXPECT_EQ(sx.quit(), 0);
 }
