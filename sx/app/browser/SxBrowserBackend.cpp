@@ -110,6 +110,11 @@ void SxBrowserBackend::refillAfterLoad(SxBrowserView* view, QWidget* window)
                                        rememberPaneSize(widget);
                                        keepSpareFor(window);
                                    });
+    // A view closed before its page loaded (a dialog on a page that hangs) holds no spare back.
+    QObject::connect(widget, &QObject::destroyed, window, [this, window, connection] {
+        if (QObject::disconnect(*connection))
+            keepSpareFor(window);
+    });
 }
 
 void SxBrowserBackend::rememberPaneSize(QWidget* view)
