@@ -58,10 +58,15 @@ QWidget* SxBrowserBackend::outermostWindow(QWidget* widget)
 
 void SxBrowserBackend::keepSpareFor(QWidget* window)
 {
+    // After the window's own show has been handled, so its first frame comes first.
+    makeSpareAfter(window, 0);
+}
+
+void SxBrowserBackend::makeSpareAfter(QWidget* window, int delayMs)
+{
     if (!m_sparesEnabled || !window)
         return;
-    // After the window's own show has been handled, so its first frame comes first.
-    QTimer::singleShot(0, window, [this, window] {
+    QTimer::singleShot(delayMs, window, [this, window] {
         if (!m_sparesEnabled || hasSpareOrLoadingView(window))
             return;
         m_spares.append(new SxSpareView(window, m_core, m_paneSize, window));
@@ -108,12 +113,12 @@ void SxBrowserBackend::refillAfterLoad(SxBrowserView* view, QWidget* window)
                                        QObject::disconnect(*connection);
                                        m_loading.removeAll(widget);
                                        rememberPaneSize(widget);
-                                       keepSpareFor(window);
+                                       makeSpareAfter(window, kRefillDelayMs);
                                    });
     // A view closed before its page loaded (a dialog on a page that hangs) holds no spare back.
     QObject::connect(widget, &QObject::destroyed, window, [this, window, connection] {
         if (QObject::disconnect(*connection))
-            keepSpareFor(window);
+            makeSpareAfter(window, kRefillDelayMs);
     });
 }
 

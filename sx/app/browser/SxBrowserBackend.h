@@ -32,8 +32,13 @@ public:
     SxHangWatchdog::Timing watchdogTiming;
 
 private:
+    // A new spare's making (about 3 ms of the GUI thread) waits this long after the page that
+    // took the last one has loaded, so that page's first frames and input come first.
+    static constexpr int kRefillDelayMs = 250;
+
     SxSpareView* readySpareFor(QWidget* container);
     void dropSpares();
+    void makeSpareAfter(QWidget* window, int delayMs);
     bool hasSpareOrLoadingView(QWidget* window);
     static QWidget* outermostWindow(QWidget* widget);
     void rememberPaneSize(QWidget* view);
