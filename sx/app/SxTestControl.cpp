@@ -4,6 +4,7 @@
 #include "SxMainWindow.h"
 #include "SxServices.h"
 #include "browser/SxPageReloader.h"
+#include "browser/SxSpareView.h"
 
 #include "js/SxBrowsersGroup.h"
 #include "js/SxHostCall.h"
@@ -262,12 +263,18 @@ void SxTestControl::reportFrontPages()
     for (const QWidget* dialog : webDialogs())
         dialogs.append(frontPageIn(dialog));
     int views = 0;
-    for (const QWidget* widget : QApplication::allWidgets())
-        views += qobject_cast<const QWebEngineView*>(widget) ? 1 : 0;
+    int spares = 0;
+    for (const QWidget* widget : QApplication::allWidgets()) {
+        if (!qobject_cast<const QWebEngineView*>(widget))
+            continue;
+        ++views;
+        spares += SxSpareView::isParked(widget) ? 1 : 0;
+    }
     const QJsonObject report{{QStringLiteral("pane"), frontPageIn(paneContainer())},
                              {QStringLiteral("paneText"), frontTextIn(paneContainer())},
                              {QStringLiteral("dialogs"), dialogs},
-                             {QStringLiteral("webViews"), views}};
+                             {QStringLiteral("webViews"), views},
+                             {QStringLiteral("spareViews"), spares}};
     std::fprintf(stderr, "sx-control: front-pages %s\n",
                  QJsonDocument(report).toJson(QJsonDocument::Compact).constData());
     std::fflush(stderr);

@@ -39,7 +39,7 @@ private:
     bool retryPane();
     bool retryDialog();
     // Prints the page in front of the pane and of each web dialog (loading, browser or failure
-    // page) and the number of browser views alive.
+    // page), the number of browser views alive and how many of them are spares.
     void reportFrontPages();
     // Accepts the message boxes of the pages' own alert, confirm and prompt.
     bool acceptPageDialogs();

@@ -227,11 +227,12 @@ protected:
             sx.controlObject(QStringLiteral("front-pages")).value(QLatin1String(host.frontKey));
         return pages.isArray() ? pages.toArray().first().toString() : pages.toString();
     }
+    // Not counting a window's spare, which comes and goes with the loads.
     int webViews()
     {
-        return sx.controlObject(QStringLiteral("front-pages"))
-            .value(QStringLiteral("webViews"))
-            .toInt(-1);
+        const QJsonObject pages = sx.controlObject(QStringLiteral("front-pages"));
+        return pages.value(QStringLiteral("webViews")).toInt(-1) -
+               pages.value(QStringLiteral("spareViews")).toInt();
     }
     // Asks for the kill until a renderer is there to take it (none while a reload waits).
     bool killWhenThere()

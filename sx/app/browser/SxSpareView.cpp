@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QTimer>
+#include <QVariant>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -16,6 +17,7 @@ namespace {
 
 // Where the spare waits: left of the window, so no part of it is ever on screen.
 const QPoint kParkedPosition(-4000, 0);
+const char kParkedProperty[] = "sxParkedSpare";
 
 // Swallows the Show and Hide events of a view and its focus proxy while the view changes parent.
 // Qt WebEngine 5.15 tells Chromium a page is hidden or shown from these events only (the view's
@@ -71,6 +73,7 @@ SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QSize size, QObject* p
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     m_view->setGeometry(QRect(kParkedPosition, size));
+    m_view->setProperty(kParkedProperty, true);
     // No add-in page yet: nothing reloads it or finds it as a window's page.
     SxPageReloader::excludeView(m_view);
     // The page outlives its view until its requests are done, as every view's page does.
@@ -103,6 +106,11 @@ void SxSpareView::keepOutOfFocusChain()
     proxy->setFocusPolicy(Qt::NoFocus);
 }
 
+bool SxSpareView::isParked(const QWidget* view)
+{
+    return view && view->property(kParkedProperty).toBool();
+}
+
 bool SxSpareView::isReady() const
 {
     return m_loaded && m_view && m_page && m_view->focusProxy();
@@ -120,6 +128,7 @@ QWebEngineView* SxSpareView::takeInto(QWidget* container)
     if (m_parkedProxy)
         m_parkedProxy->setFocusPolicy(m_proxyFocusPolicy);
     m_parkedProxy.clear();
+    view->setProperty(kParkedProperty, QVariant());
     auto* hold = new ShowHideHold(view);
     view->setParent(container);
     SxPageReloader::excludeView(view, false);

@@ -29,6 +29,8 @@ public:
     // the spare is empty afterwards. The caller owns the view; the page goes with the view.
     QWebEngineView* takeInto(QWidget* container);
     SxWebPage* page() const { return m_page; }
+    // Whether `view` is a spare's, not yet handed over.
+    static bool isParked(const QWidget* view);
 
 private:
     void keepOutOfFocusChain();
