@@ -428,7 +428,9 @@ void Dialog(benchmark::State& state)
         QObject::disconnect(connection);
         if (dialogView)
             dialogView->window()->close();
-        settle(200);
+        // The main window's new spare, made 250 ms after the dialog's load, starts its renderer
+        // before the bare side runs, not beside it.
+        settle(700);
         deleteWhatWasClosed();
 
         const Ready bare = bareColdView(nullptr, url + QStringLiteral("&bare"), QSize(400, 300));
