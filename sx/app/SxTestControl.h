@@ -16,9 +16,9 @@ class SxHost;
 // cause what the user cannot on purpose (a render process that dies):
 //   skin light|dark, reopen-ribbon, new-window, close-window, kill-pane-renderer,
 //   kill-dialog-renderer, retry-pane, retry-dialog, front-pages, accept-page-dialogs, top-levels,
-//   dialog-geometry, grab-root FILE, reload-focused, key KEYS, focus-pane, focus-dialog, hide-pane,
-//   show-pane, open-pane URL, open-dialog URL, reshow-dialog, resize-window W H, main-window, pane-bridge-keys,
-//   quit
+//   dialog-geometry, grab-root FILE, reload-focused, key KEYS, focus-pane, focus-dialog,
+//   hide-pane, show-pane, open-pane URL, open-dialog URL, reshow-dialog, resize-window W H,
+//   main-window, pane-bridge-keys, quit
 // Each command answers "sx-control: <command> ok|failed" on standard error; the reports of
 // top-levels, front-pages, dialog-geometry, main-window and pane-bridge-keys come on a line of
 // their own before that.
