@@ -976,6 +976,10 @@ SxCalcOffice::~SxCalcOffice() = default;
 
 void SxCalcOffice::start()
 {
+    // A write to an office that has just died (killed as hung, or quitting while the bridge
+    // closes) must fail with EPIPE, which the bridge reports, not end this process. Chromium's
+    // processes ignore the signal too; a process without Chromium (the tests) would die of it.
+    std::signal(SIGPIPE, SIG_IGN);
     m_worker->start();
 }
 

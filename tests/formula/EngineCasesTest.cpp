@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 
@@ -354,6 +355,19 @@ TEST_F(CalcEngineTest, TheOfficeHoldsNoFileOfSx)
     pollfd reader{ends[0], POLLIN, 0};
     EXPECT_EQ(::poll(&reader, 1, 5000), 1) << "the office holds the write end of sx's pipe";
     ::close(ends[0]);
+}
+
+// The bridge writes to an office that may have just been killed; the write must fail, not end
+// the process that has the engine (seen once: the engine's end after a restart, SIGPIPE).
+TEST_F(CalcEngineTest, AWriteToADeadPeerFailsInsteadOfEndingTheProcess)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const char byte = 0;
+    EXPECT_EQ(::write(ends[1], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(ends[1]);
 }
 #endif
 
