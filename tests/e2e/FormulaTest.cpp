@@ -3,6 +3,39 @@
 
 #include "EveryFunctionPage.h"
 
+namespace {
+
+// sx with `csv` as its workbook (and `options` before it) and formula.html in its pane: the
+// page's "formulas" report, each formula's calculateFormula answer under its text; empty, with
+// a failure, when sx did not start or the page never reported.
+QJsonObject formulasOver(SxProcess& sx, const char* csv, const QStringList& options = {})
+{
+    const QString file = sx.writeFile(QStringLiteral("book.csv"), csv);
+    if (!sx.start(options + QStringList{QStringLiteral("--workbook"), file,
+                                        QStringLiteral("--open-pane"),
+                                        SxProcess::pageUrl(QStringLiteral("formula.html")),
+                                        QStringLiteral("--pane-title"), QStringLiteral("F")})) {
+        ADD_FAILURE() << "sx did not start\n" << sx.log().toStdString();
+        return {};
+    }
+    const QJsonObject report = sx.waitForReport(QStringLiteral("formulas"));
+    if (report.contains(QStringLiteral("timeout"))) {
+        ADD_FAILURE() << "no formulas report\n" << sx.log().toStdString();
+        return {};
+    }
+    return report;
+}
+
+QString valueOf(const QJsonObject& report, const char* formula)
+{
+    return report.value(QLatin1String(formula))
+        .toObject()
+        .value(QStringLiteral("calculateValue"))
+        .toString();
+}
+
+} // namespace
+
 TEST_F(EveryFunction, CalculateFormulaAnswersText)
 {
     EXPECT_TRUE(direct.value(QStringLiteral("calculateFormula")).isString());
@@ -12,18 +45,9 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
 {
     SxProcess sx;
     // Row 1 stays empty: formulas are evaluated at the current cell, A1.
-    const QString csv = sx.writeFile(QStringLiteral("book.csv"), ",\n=1+2,hello\n4,\"a,b\"\n");
-    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
-                          SxProcess::pageUrl(QStringLiteral("formula.html")),
-                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
-    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
-    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    const auto value = [&](const char* formula) {
-        return r.value(QLatin1String(formula))
-            .toObject()
-            .value(QStringLiteral("calculateValue"))
-            .toString();
-    };
+    const QJsonObject r = formulasOver(sx, ",\n=1+2,hello\n4,\"a,b\"\n");
+    ASSERT_FALSE(r.isEmpty());
+    const auto value = [&](const char* formula) { return valueOf(r, formula); };
     EXPECT_EQ(value("=A3*2"), QStringLiteral("8"));
     EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\"")) << "a quoted field keeps its comma";
     EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
@@ -45,19 +69,11 @@ TEST(MiniProgram, FormulasSeeTheWorkbookOpenedFromCsv)
 TEST(MiniProgram, FormulasOnTheOfficeEngineSeeTheWorkbookOpenedFromCsv)
 {
     SxProcess sx;
-    const QString csv = sx.writeFile(QStringLiteral("book.csv"), ",\n=1+2,hello\n4,\"a,b\"\n");
-    ASSERT_TRUE(sx.start({QStringLiteral("--formula-engine"), QStringLiteral("calc"),
-                          QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
-                          SxProcess::pageUrl(QStringLiteral("formula.html")),
-                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
-    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
-    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
-    const auto value = [&](const char* formula) {
-        return r.value(QLatin1String(formula))
-            .toObject()
-            .value(QStringLiteral("calculateValue"))
-            .toString();
-    };
+    const QJsonObject r =
+        formulasOver(sx, ",\n=1+2,hello\n4,\"a,b\"\n",
+                     {QStringLiteral("--formula-engine"), QStringLiteral("calc")});
+    ASSERT_FALSE(r.isEmpty());
+    const auto value = [&](const char* formula) { return valueOf(r, formula); };
     EXPECT_EQ(value("=A3*2"), QStringLiteral("8")) << sx.log().toStdString();
     EXPECT_EQ(value("=B3"), QStringLiteral("\"a,b\""));
     EXPECT_EQ(value("=SUM(A2:A3)"), QStringLiteral("7")) << "A2 holds the formula =1+2";
@@ -74,13 +90,8 @@ TEST(MiniProgram, FormulasOnTheOfficeEngineSeeTheWorkbookOpenedFromCsv)
 TEST(MiniProgram, FormulasTheWorkbookRefusesLoadAsErrorValues)
 {
     SxProcess sx;
-    const QString csv =
-        sx.writeFile(QStringLiteral("refused.csv"), "=$8,=+1:2147483648\n=S1:Z,=D:2\n");
-    ASSERT_TRUE(sx.start({QStringLiteral("--workbook"), csv, QStringLiteral("--open-pane"),
-                          SxProcess::pageUrl(QStringLiteral("formula.html")),
-                          QStringLiteral("--pane-title"), QStringLiteral("F")}));
-    const QJsonObject r = sx.waitForReport(QStringLiteral("formulas"));
-    ASSERT_FALSE(r.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    const QJsonObject r = formulasOver(sx, "=$8,=+1:2147483648\n=S1:Z,=D:2\n");
+    ASSERT_FALSE(r.isEmpty());
     // A1 holds =$8: ixion answers its general error for arithmetic on an error value.
     const QJsonObject sum = r.value(QStringLiteral("=A1+A3")).toObject();
     EXPECT_EQ(sum.value(QStringLiteral("calculateResult")).toBool(false), true);
