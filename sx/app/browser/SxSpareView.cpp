@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <QVariant>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -79,10 +80,9 @@ SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QSize size, QObject* p
     // The page outlives its view until its requests are done, as every view's page does.
     connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        m_loaded = ok;
         keepOutOfFocusChain();
         if (ok)
-            qCInfo(lcSxBrowser) << "spare view ready";
+            warmUp();
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loaded = false; });
     m_view->show();
@@ -104,6 +104,30 @@ void SxSpareView::keepOutOfFocusChain()
     m_parkedProxy = proxy;
     m_proxyFocusPolicy = proxy->focusPolicy();
     proxy->setFocusPolicy(Qt::NoFocus);
+}
+
+void SxSpareView::warmUp()
+{
+    // A new renderer builds a script world's bindings at its first script and loads fonts at its
+    // first text: done here, in both worlds the bridge uses, the handed-over page finds them.
+    const QString pageWorld = QStringLiteral(
+        "(function () { var p = document.createElement('p'); p.textContent = 'Aa Bb 1 2';"
+        " document.body.appendChild(p); void p.offsetHeight; p.remove(); })()");
+    const QString keeperWorld =
+        QStringLiteral("(function () { var f = function () {}; window.addEventListener('x', f);"
+                       " window.dispatchEvent(new CustomEvent('x', {detail: JSON.stringify([0])}));"
+                       " window.removeEventListener('x', f); })()");
+    m_page->runJavaScript(pageWorld, QWebEngineScript::MainWorld);
+    // Scripts run in their order: the second's answer means both have.
+    QPointer<SxSpareView> self(this);
+    const qint64 renderer = m_page->renderProcessPid();
+    m_page->runJavaScript(
+        keeperWorld, QWebEngineScript::ApplicationWorld, [self, renderer](const QVariant&) {
+            if (!self || !self->m_page || self->m_page->renderProcessPid() != renderer)
+                return;
+            self->m_loaded = true;
+            qCInfo(lcSxBrowser) << "spare view ready";
+        });
 }
 
 bool SxSpareView::isParked(const QWidget* view)

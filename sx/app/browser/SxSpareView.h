@@ -10,8 +10,9 @@ class SxJsCore;
 class SxWebPage;
 
 // A view made ahead of need inside a main window, shown but outside the window's visible area,
-// with about:blank loaded: its renderer is running when a pane asks for a view. Its page has no
-// group and no bridge until it is handed over.
+// with about:blank loaded and a script run in each world the bridge uses: its renderer is
+// running and warm when a pane asks for a view. Its page has no group and no bridge until it is
+// handed over.
 class SxSpareView final : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,7 @@ public:
     ~SxSpareView() override;
 
     QWidget* window() const { return m_window; }
-    // about:blank has loaded and the view is still there.
+    // about:blank has loaded, the warm-up has run and the view is still there.
     bool isReady() const;
     // Moves the view into `container` without the hide and show a reparent would tell the page;
     // the spare is empty afterwards. The caller owns the view; the page goes with the view.
@@ -34,6 +35,7 @@ public:
 
 private:
     void keepOutOfFocusChain();
+    void warmUp();
 
     QPointer<QWidget> m_window;
     QPointer<QWebEngineView> m_view;
