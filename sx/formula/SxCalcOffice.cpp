@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -48,6 +49,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -69,10 +71,15 @@ using Tokens = uno::Sequence<sheet::FormulaToken>;
 
 constexpr int kMaxRow = SxWorkbookModel::kRowCount - 1;
 constexpr int kMaxColumn = SxWorkbookModel::kColumnCount - 1;
-// The probe is a row of four cells: the value, the result's rows and columns, and whether the
-// value is a boolean (the office keeps booleans as numbers with a boolean format).
-constexpr int kProbeWidth = 4;
-const char kProbeTemplate[] = "=CHOOSE({1,2,3,4},(0),ROWS((0)),COLUMNS((0)),ISLOGICAL((0)))";
+// The probe is two cells of one row, each a formula of its own: the formula itself at the
+// evaluated cell, and beside it its shape: the result's rows and columns and whether its value is
+// a boolean (the office keeps booleans as numbers with a boolean format), packed into one number.
+// One array formula over both would give the formula a context two cells wide, and COLUMN()
+// would answer both columns. The shape's template names the formula as (0); it has no other 0.
+constexpr int kProbeWidth = 2;
+constexpr double kShapeColumns = 65536; // more than the sheet's columns
+const char kShapeTemplate[] =
+    "=(IFERROR(ROWS((0)),1)*65536+IFERROR(COLUMNS((0)),1))*2+ISLOGICAL((0))*1";
 const char kScratchSheetName[] = "sx-scratch";
 // Matrices go to a sheet of their own, so that they need not wait for the probe to be cleared.
 const char kMatrixSheetName[] = "sx-scratch-matrix";
@@ -214,13 +221,16 @@ private:
         Result result;
     };
 
-    // The probe row at one position of the scratch sheet, kept while evaluations stay there.
+    // The probe's two cells at one position of the scratch sheet, kept while evaluations stay
+    // there.
     struct Probe
     {
         int row = -1;
         int column = -1;
+        int valueIndex = 0; // of the value cell in `cells`; the shape cell is the other
         bool occupied = false;
-        uno::Reference<sheet::XArrayFormulaTokens> formula;
+        uno::Reference<sheet::XArrayFormulaTokens> value;
+        uno::Reference<sheet::XArrayFormulaTokens> shape;
         uno::Reference<sheet::XCellRangeData> data;
         uno::Reference<sheet::XSheetOperation> operation;
         uno::Reference<css::table::XCellRange> cells;
@@ -231,11 +241,19 @@ private:
     {
         bool readable = false;
         Tokens tokens;
-        Tokens probe;
+        Tokens shape;
         sheet::ComplexReference block;
         bool single = false;
     };
     using ParsedKey = std::tuple<QString, int, int, int>;
+
+    // What the shape cell says of a result.
+    struct Shape
+    {
+        double rows = 1;
+        double columns = 1;
+        bool logical = false;
+    };
 
     struct Session
     {
@@ -253,7 +271,7 @@ private:
         sal_Int32 pushCode = 0;
         sal_Int32 badCode = 0;
         sal_Int32 spacesCode = 0;
-        Tokens probeTemplate;
+        Tokens shapeTemplate;
         Probe probe;
     };
 
@@ -517,7 +535,7 @@ private:
             session.pushCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
             session.badCode = special[sheet::FormulaMapGroupSpecialOffset::BAD].Token.OpCode;
             session.spacesCode = special[sheet::FormulaMapGroupSpecialOffset::SPACES].Token.OpCode;
-            session.probeTemplate = session.parser->parseFormula(OUString(kProbeTemplate),
+            session.shapeTemplate = session.parser->parseFormula(OUString(kShapeTemplate),
                                                                  css::table::CellAddress(0, 0, 0));
             return true;
         } catch (const uno::Exception& e) {
@@ -709,26 +727,29 @@ private:
         result.status = Result::Done;
 
         Probe& probe = probeAt(job.row, job.column, &result.remoteCalls);
-        probe.formula->setArrayTokens(parsed.probe);
+        probe.value->setArrayTokens(tokens);
+        probe.shape->setArrayTokens(parsed.shape);
         const uno::Sequence<uno::Sequence<uno::Any>> probed = probe.data->getDataArray();
         probe.occupied = true;
-        result.remoteCalls += 2;
+        result.remoteCalls += 3;
         if (probed.getLength() != 1 || probed[0].getLength() != kProbeWidth)
             return failed(result);
-        double rows = 1;
-        double columns = 1;
-        const bool sized = (probed[0][1] >>= rows) && (probed[0][2] >>= columns);
-        if (!sized || (rows == 1 && columns == 1)) {
-            // ROWS and COLUMNS refuse single values: one value either way.
+        const uno::Any& valueCell = probed[0][probe.valueIndex];
+        const std::optional<Shape> shape = shapeOf(probed[0][1 - probe.valueIndex]);
+        if (!shape)
+            return failed(result);
+        const double rows = shape->rows;
+        const double columns = shape->columns;
+        if (rows == 1 && columns == 1) {
             result.rows = result.columns = 1;
-            double logical = 0;
-            Value value = valueOf(probed[0][0]);
-            if (value.kind == Value::Number && (probed[0][3] >>= logical) && logical != 0)
+            Value value = valueOf(valueCell);
+            if (value.kind == Value::Number && shape->logical)
                 value.kind = Value::Boolean;
             if (value.kind == Value::Error) {
-                value.error = uno::Reference<css::table::XCell>(
-                                  probe.cells->getCellByPosition(0, 0), uno::UNO_QUERY_THROW)
-                                  ->getError();
+                value.error =
+                    uno::Reference<css::table::XCell>(
+                        probe.cells->getCellByPosition(probe.valueIndex, 0), uno::UNO_QUERY_THROW)
+                        ->getError();
                 result.remoteCalls += 2;
                 if (isSyntaxError(value.error))
                     return rejected(result);
@@ -765,7 +786,7 @@ private:
         ++*calls;
         parsed.readable = makeAbsolute(parsed.tokens, at, &parsed.block, &parsed.single);
         if (parsed.readable)
-            parsed.probe = probeTokens(parsed.tokens);
+            parsed.shape = shapeTokens(parsed.tokens);
         return s.parsed.emplace(key, std::move(parsed)).first->second;
     }
 
@@ -818,13 +839,28 @@ private:
         return true;
     }
 
-    Tokens probeTokens(const Tokens& formula) const
+    // The shape cell's number: ((rows * kShapeColumns) + columns) * 2 + logical; a single value
+    // counts as one row and one column.
+    static std::optional<Shape> shapeOf(const uno::Any& cell)
+    {
+        double code = 0;
+        if (!(cell >>= code) || !std::isfinite(code) || code < 0 || code != std::floor(code))
+            return std::nullopt;
+        Shape shape;
+        shape.logical = std::fmod(code, 2) != 0;
+        const double size = std::floor(code / 2);
+        shape.columns = std::fmod(size, kShapeColumns);
+        shape.rows = std::floor(size / kShapeColumns);
+        return shape;
+    }
+
+    Tokens shapeTokens(const Tokens& formula) const
     {
         const Session& s = *m_session;
         std::vector<sheet::FormulaToken> combined;
-        combined.reserve(static_cast<std::size_t>(s.probeTemplate.getLength() +
-                                                  kProbeWidth * formula.getLength()));
-        for (const sheet::FormulaToken& token : s.probeTemplate) {
+        combined.reserve(
+            static_cast<std::size_t>(s.shapeTemplate.getLength() + 3 * formula.getLength()));
+        for (const sheet::FormulaToken& token : s.shapeTemplate) {
             double placeholder = 1;
             if (token.OpCode == s.pushCode && (token.Data >>= placeholder) && placeholder == 0)
                 combined.insert(combined.end(), formula.begin(), formula.end());
@@ -837,20 +873,26 @@ private:
     Probe& probeAt(int row, int column, int* calls)
     {
         Session& s = *m_session;
-        // The probe must sit at the evaluated cell for ROW() and COLUMN(); at the right edge
-        // it runs out of columns and moves left.
-        const int left = std::min(column, kMaxColumn - kProbeWidth + 1);
-        if (s.probe.row == row && s.probe.column == left && s.probe.formula.is())
+        // The value cell sits at the evaluated cell for ROW() and COLUMN(); the shape cell right
+        // of it, or left of it in the last column.
+        if (s.probe.row == row && s.probe.column == column && s.probe.value.is())
             return s.probe;
         clearProbe(calls);
         Probe probe;
         probe.row = row;
-        probe.column = left;
+        probe.column = column;
+        probe.valueIndex = column == kMaxColumn ? 1 : 0;
+        const int left = column - probe.valueIndex;
         probe.cells = s.scratch->getCellRangeByPosition(left, row, left + kProbeWidth - 1, row);
-        probe.formula.set(probe.cells, uno::UNO_QUERY_THROW);
+        probe.value.set(
+            probe.cells->getCellRangeByPosition(probe.valueIndex, 0, probe.valueIndex, 0),
+            uno::UNO_QUERY_THROW);
+        probe.shape.set(
+            probe.cells->getCellRangeByPosition(1 - probe.valueIndex, 0, 1 - probe.valueIndex, 0),
+            uno::UNO_QUERY_THROW);
         probe.data.set(probe.cells, uno::UNO_QUERY_THROW);
         probe.operation.set(probe.cells, uno::UNO_QUERY_THROW);
-        *calls += 4;
+        *calls += 6;
         s.probe = probe;
         return s.probe;
     }

@@ -339,6 +339,30 @@ TEST_F(CalcEngineTest, HungOfficeFailsTheCallAndComesBackWithTheWorkbook)
     EXPECT_EQ(valueOf(QStringLiteral("=A1+B1+A2")), QStringLiteral("33"));
 }
 
+// ROW() and COLUMN() answer the current cell's position wherever it is, the sheet's last row and
+// column included.
+TEST_F(CalcEngineTest, RowAndColumnAreTheCurrentCellsAtTheSheetsEdges)
+{
+    struct Cell
+    {
+        int row;
+        int column;
+    };
+    const int lastRow = SxWorkbookModel::kRowCount - 1;
+    const int lastColumn = SxWorkbookModel::kColumnCount - 1;
+    for (const Cell cell : {Cell{9, 9}, Cell{0, lastColumn}, Cell{5, lastColumn - 2},
+                            Cell{lastRow, 0}, Cell{lastRow - 1, lastColumn - 1}}) {
+        ASSERT_TRUE(workbook.setCurrentCell(cell.row, cell.column));
+        EXPECT_EQ(valueOf(QStringLiteral("=ROW()")), QString::number(cell.row + 1))
+            << cell.row << " " << cell.column;
+        EXPECT_EQ(valueOf(QStringLiteral("=COLUMN()")), QString::number(cell.column + 1))
+            << cell.row << " " << cell.column;
+        EXPECT_EQ(valueOf(QStringLiteral("=COLUMN()*10+ROW()")),
+                  QString::number((cell.column + 1) * 10.0 + cell.row + 1, 'g', 15))
+            << cell.row << " " << cell.column;
+    }
+}
+
 // sx hung at start when the office was spawned while libdbus, on another thread, was between
 // making the pipe it reads its bus address from and forking: the office kept the pipe's write
 // end, so the read never ended.
