@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 const QString kOnePlusOne = QStringLiteral("=1+1");
@@ -298,13 +300,17 @@ void ixionSideBySide(benchmark::State& state)
 BENCHMARK(ixionSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 #ifdef SX_HAVE_CALC_ENGINE
-// One office for every office benchmark; its start is measured on its own.
+// One office for every office benchmark, ended before main returns: its worker must not outlive
+// the UNO runtime's statics. Its start is measured on its own.
+std::unique_ptr<SxCalcFormulaEngine> sharedOffice;
+
 SxCalcFormulaEngine& officeEngine()
 {
-    static SxCalcFormulaEngine engine;
-    static const bool ready = engine.office().waitUntilReady(std::chrono::minutes(1));
-    Q_UNUSED(ready)
-    return engine;
+    if (!sharedOffice) {
+        sharedOffice = std::make_unique<SxCalcFormulaEngine>();
+        sharedOffice->office().waitUntilReady(std::chrono::minutes(1));
+    }
+    return *sharedOffice;
 }
 
 void calcSideBySide(benchmark::State& state)
@@ -343,4 +349,15 @@ BENCHMARK(calcOfficeStart)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+#ifdef SX_HAVE_CALC_ENGINE
+    sharedOffice.reset();
+#endif
+    return 0;
+}
