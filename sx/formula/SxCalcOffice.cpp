@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
@@ -385,6 +386,7 @@ private:
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
+        stopGuard();
         // A killed office leaves its pipe's socket behind.
         if (!m_pipe.isEmpty())
             ::unlink(
@@ -465,12 +467,68 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pid = pid;
         }
+        startGuard(pid);
         ++m_startCount;
         auto session = std::make_unique<Session>();
         if (!connect(*session, pipe) || !prepare(*session))
             return false;
         m_session = std::move(session);
         return true;
+    }
+
+    // The office lives in a session of its own, so nothing ends it with sx: a guard process
+    // waits on a pipe whose only write end sx holds and kills the office's process group when
+    // that end closes, which it does however sx ends. A stop that ends the office itself ends the
+    // guard first.
+    void startGuard(pid_t office)
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            qCWarning(lcSxCalc) << "no guard for the office:" << std::strerror(errno);
+            return;
+        }
+        const QByteArray group = QByteArray::number(-office);
+        const char* const argv[] = {"/bin/sh",
+                                    "-c",
+                                    "while read -r _; do :; done; kill -s KILL -- \"$1\"",
+                                    "sx-office-guard",
+                                    group.constData(),
+                                    nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // Not in sx's process group: a signal to that group must not end the guard first.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t guard = 0;
+        const int spawned = posix_spawn(&guard, argv[0], &actions, &attributes,
+                                        const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(ends[0]);
+        if (spawned != 0) {
+            qCWarning(lcSxCalc) << "no guard for the office:" << std::strerror(spawned);
+            ::close(ends[1]);
+            return;
+        }
+        m_guard = guard;
+        m_lifeline = ends[1];
+    }
+
+    void stopGuard()
+    {
+        if (m_guard > 0) {
+            ::kill(m_guard, SIGKILL);
+            ::waitpid(m_guard, nullptr, 0);
+        }
+        m_guard = 0;
+        if (m_lifeline >= 0)
+            ::close(m_lifeline);
+        m_lifeline = -1;
     }
 
     bool connect(Session& session, const QString& pipe)
@@ -1003,6 +1061,8 @@ private:
     uno::Reference<uno::XComponentContext> m_local;
     std::unique_ptr<QTemporaryDir> m_profile;
     QString m_pipe;
+    pid_t m_guard = 0;
+    int m_lifeline = -1;
     std::unique_ptr<Session> m_session;
 };
 

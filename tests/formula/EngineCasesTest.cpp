@@ -12,16 +12,23 @@
 #include "functions/FormulaFunctions.h"
 #include "host/base/HostServiceScope.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -379,6 +386,81 @@ TEST_F(CalcEngineTest, TheOfficeHoldsNoFileOfSx)
     pollfd reader{ends[0], POLLIN, 0};
     EXPECT_EQ(::poll(&reader, 1, 5000), 1) << "the office holds the write end of sx's pipe";
     ::close(ends[0]);
+}
+
+namespace {
+struct ProcessStat
+{
+    pid_t pid = 0;
+    QString name;
+    pid_t parent = 0;
+    pid_t group = 0;
+    bool ended = false; // a zombie nobody has reaped yet
+};
+
+std::vector<ProcessStat> processes()
+{
+    std::vector<ProcessStat> list;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile file(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !file.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent group ...": the name may hold spaces and parentheses.
+        const QString text = QString::fromLocal8Bit(file.readAll());
+        const int open = text.indexOf(QLatin1Char('('));
+        const int close = text.lastIndexOf(QLatin1Char(')'));
+        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+        if (open < 0 || close < open || rest.size() < 3)
+            continue;
+        list.push_back({pid, text.mid(open + 1, close - open - 1), pid_t(rest[1].toInt()),
+                        pid_t(rest[2].toInt()), rest[0] == QLatin1String("Z")});
+    }
+    return list;
+}
+
+bool groupAlive(pid_t group)
+{
+    for (const ProcessStat& process : processes()) {
+        if (process.group == group && !process.ended)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The office has a session of its own; a process that started it and was killed (no clean end)
+// must not leave it running.
+TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(OFFICE_HOLDER_PATH), QStringList());
+    ASSERT_TRUE(holder.waitForStarted());
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains('\n') && clock.elapsed() < 120000) {
+        holder.waitForReadyRead(1000);
+        said += holder.readAllStandardOutput();
+    }
+    ASSERT_EQ(said, QByteArray("ready\n"));
+    pid_t office = 0;
+    for (const ProcessStat& process : processes()) {
+        if (process.parent == holder.processId() && process.name == QLatin1String("oosplash"))
+            office = process.pid;
+    }
+    ASSERT_GT(office, 0);
+    ASSERT_TRUE(groupAlive(office));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+    clock.restart();
+    while (groupAlive(office) && clock.elapsed() < 10000)
+        QThread::msleep(50);
+    const bool left = groupAlive(office);
+    ::kill(-office, SIGKILL);
+    EXPECT_FALSE(left) << "the office outlived the process that started it";
 }
 
 // The bridge writes to an office that may have just been killed; the write must fail, not end
