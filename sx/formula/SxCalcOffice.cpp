@@ -35,6 +35,7 @@
 #include <rtl/bootstrap.hxx>
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -389,9 +390,14 @@ private:
         stopGuard();
         // A killed office leaves its pipe's socket behind.
         if (!m_pipe.isEmpty())
-            ::unlink(
-                QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(m_pipe).toLocal8Bit());
+            ::unlink(QFile::encodeName(acceptPipePath()).constData());
         m_pipe.clear();
+    }
+
+    // Where the office makes the socket of the pipe it accepts sx on.
+    QString acceptPipePath() const
+    {
+        return QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(m_pipe);
     }
 
     static bool exited(pid_t pid, std::chrono::milliseconds within)
@@ -477,9 +483,9 @@ private:
     }
 
     // The office lives in a session of its own, so nothing ends it with sx: a guard process
-    // waits on a pipe whose only write end sx holds and kills the office's process group when
-    // that end closes, which it does however sx ends. A stop that ends the office itself ends the
-    // guard first.
+    // waits on a pipe whose only write end sx holds and, when that end closes, which it does
+    // however sx ends, kills the office's process group and removes the office's profile and
+    // socket. A stop that ends the office itself ends the guard first.
     void startGuard(pid_t office)
     {
         int ends[2];
@@ -488,12 +494,17 @@ private:
             return;
         }
         const QByteArray group = QByteArray::number(-office);
-        const char* const argv[] = {"/bin/sh",
-                                    "-c",
-                                    "while read -r _; do :; done; kill -s KILL -- \"$1\"",
-                                    "sx-office-guard",
-                                    group.constData(),
-                                    nullptr};
+        const QByteArray profile = QFile::encodeName(m_profile->path());
+        const QByteArray socket = QFile::encodeName(acceptPipePath());
+        const char* const argv[] = {
+            "/bin/sh",
+            "-c",
+            "while read -r _; do :; done; kill -s KILL -- \"$1\"; rm -rf -- \"$2\" \"$3\"",
+            "sx-office-guard",
+            group.constData(),
+            profile.constData(),
+            socket.constData(),
+            nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[0], 0);

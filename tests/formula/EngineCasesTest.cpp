@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -453,6 +455,17 @@ TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
     }
     ASSERT_GT(office, 0);
     ASSERT_TRUE(groupAlive(office));
+    QString profile;
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(office));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    for (const QByteArray& argument : commandLine.readAll().split('\0')) {
+        if (argument.startsWith("-env:UserInstallation="))
+            profile = QUrl(QString::fromLocal8Bit(argument.mid(22))).toLocalFile();
+    }
+    ASSERT_TRUE(QFileInfo::exists(profile)) << profile.toStdString();
+    const QString socket =
+        QStringLiteral("/tmp/OSL_PIPE_%1_sx-office-%2-0").arg(::getuid()).arg(holder.processId());
+    ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
     clock.restart();
@@ -461,6 +474,11 @@ TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
     const bool left = groupAlive(office);
     ::kill(-office, SIGKILL);
     EXPECT_FALSE(left) << "the office outlived the process that started it";
+    clock.restart();
+    while (QFileInfo::exists(profile) && clock.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_FALSE(QFileInfo::exists(profile)) << "its profile is left";
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "its socket is left";
 }
 
 // The bridge writes to an office that may have just been killed; the write must fail, not end
