@@ -62,5 +62,9 @@ set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
 set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\n A small spreadsheet on Qt WebEngine that loads the tessel add-in module.")
 set(CPACK_DEBIAN_SX_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SX_PACKAGE_DEPENDS "tessel-addin ${tessel_deb_exact}")
+# --formula-engine calc runs the office where it is installed; sx works without it.
+if(TARGET sxcalc)
+  set(CPACK_DEBIAN_SX_PACKAGE_SUGGESTS "libreoffice-calc-nogui")
+endif()
 
 include(CPack)

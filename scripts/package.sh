@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debian packages (tessel-addin, libsxsdk1, libsxsdk-dev,
-# sx) into build/package, checks their layout unpacked in a scratch root, and runs lintian.
+# sx) into build/package (build/package-qt6 with --qt 6), checks their layout unpacked in a
+# scratch root, and runs lintian.
 #
-#   scripts/package.sh
+#   scripts/package.sh [--qt 5|6]
 set -euo pipefail
+
+qt=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --qt) qt=${2:-}; shift 2 || { echo "package.sh: --qt needs 5 or 6" >&2; exit 2; } ;;
+    *) echo "usage: scripts/package.sh [--qt 5|6]" >&2; exit 2 ;;
+  esac
+done
+case "$qt" in
+  5) build=build/package ;;
+  6) build=build/package-qt6 ;;
+  *) echo "package.sh: --qt takes 5 or 6, not '$qt'" >&2; exit 2 ;;
+esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh --packaging
-build=build/package
 jobs=${TESSEL_JOBS:-$(nproc)}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DTESSEL_PACKAGE_DEB=ON -DTESSEL_BUILD_BENCH=OFF
+  -DTESSEL_PACKAGE_DEB=ON -DTESSEL_BUILD_BENCH=OFF -DTESSEL_QT_MAJOR="$qt"
 ninja -C "$build" -j "$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
