@@ -475,7 +475,7 @@ TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
     ::kill(-office, SIGKILL);
     EXPECT_FALSE(left) << "the office outlived the process that started it";
     clock.restart();
-    while (QFileInfo::exists(profile) && clock.elapsed() < 5000)
+    while ((QFileInfo::exists(profile) || QFileInfo::exists(socket)) && clock.elapsed() < 5000)
         QThread::msleep(50);
     EXPECT_FALSE(QFileInfo::exists(profile)) << "its profile is left";
     EXPECT_FALSE(QFileInfo::exists(socket)) << "its socket is left";
