@@ -89,6 +89,8 @@ bool SxTestControl::run(const QString& command)
         return killPaneRenderer();
     if (command == QLatin1String("kill-dialog-renderer"))
         return killDialogRenderer();
+    if (command == QLatin1String("kill-spare-renderer"))
+        return killSpareRenderer();
     if (command == QLatin1String("retry-pane"))
         return retryPane();
     if (command == QLatin1String("retry-dialog"))
@@ -244,6 +246,19 @@ bool SxTestControl::killDialogRenderer()
 {
     const QList<QWidget*> dialogs = webDialogs();
     return dialogs.size() == 1 && killRendererIn(dialogs.first());
+}
+
+bool SxTestControl::killSpareRenderer()
+{
+    SxMainWindow* window = m_host.currentMainWindow();
+    if (!window)
+        return false;
+    for (QWebEngineView* view : window->findChildren<QWebEngineView*>()) {
+        const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
+        if (SxSpareView::isParked(view) && pid > 0)
+            return ::kill(pid_t(pid), SIGKILL) == 0;
+    }
+    return false;
 }
 
 bool SxTestControl::retryPane()

@@ -36,6 +36,7 @@ private:
     HostTaskPaneContainer* paneContainer() const;
     bool killPaneRenderer();
     bool killDialogRenderer();
+    bool killSpareRenderer();
     bool retryPane();
     bool retryDialog();
     // Prints the page in front of the pane and of each web dialog (loading, browser or failure

@@ -133,3 +133,20 @@ TEST(SpareView, ALaterWindowsFirstPaneTakesThatWindowsSpare)
     openOnTheSpare(sx, QStringLiteral("open-pane"));
     EXPECT_EQ(sx.quit(), 0);
 }
+
+// A spare whose renderer ends (killed here, as the kernel's out-of-memory killer would) is no
+// spare any more: a new one takes its place, and the next pane takes that one.
+TEST(SpareView, ASpareWhoseRendererEndedIsReplaced)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({}));
+    const int ready = sx.waitForLine(QStringLiteral("spare view ready"));
+    ASSERT_GE(ready, 0) << sx.log().toStdString();
+    ASSERT_TRUE(sx.control(QStringLiteral("kill-spare-renderer")));
+    const int replaced = sx.waitForLine(QStringLiteral("a new spare follows"), ready);
+    ASSERT_GE(replaced, 0) << sx.log().toStdString();
+    ASSERT_GE(sx.waitForLine(QStringLiteral("spare view ready"), replaced), 0)
+        << sx.log().toStdString();
+    openOnTheSpare(sx, QStringLiteral("open-pane"));
+    EXPECT_EQ(sx.quit(), 0);
+}

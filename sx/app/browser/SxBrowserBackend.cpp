@@ -43,6 +43,7 @@ HostBrowserView* SxBrowserBackend::createView(const HostBrowserViewRequest& requ
         qCInfo(lcSxBrowser) << "view" << view->id() << "is a spare view";
         m_spares.removeAll(spare);
         spare->deleteLater();
+        m_spareReplacements = 0;
     }
     refillAfterLoad(view, outermostWindow(request.container));
     return view;
@@ -69,8 +70,25 @@ void SxBrowserBackend::makeSpareAfter(QWidget* window, int delayMs)
     QTimer::singleShot(delayMs, window, [this, window] {
         if (!m_sparesEnabled || hasSpareOrLoadingView(window))
             return;
-        m_spares.append(new SxSpareView(window, m_core, m_paneSize, window));
+        auto* spare = new SxSpareView(window, m_core, m_paneSize, window);
+        m_spares.append(spare);
+        QObject::connect(spare, &SxSpareView::rendererEnded, window,
+                         [this, window, spare] { replaceEndedSpare(window, spare); });
     });
+}
+
+void SxBrowserBackend::replaceEndedSpare(QWidget* window, SxSpareView* spare)
+{
+    m_spares.removeAll(spare);
+    spare->deleteLater();
+    if (m_spareReplacements >= kSpareReplacements) {
+        qCInfo(lcSxBrowser) << "spare view's renderer ended" << kSpareReplacements + 1
+                            << "times in a row; no new spare until a view has loaded";
+        return;
+    }
+    ++m_spareReplacements;
+    qCInfo(lcSxBrowser) << "spare view's renderer ended; a new spare follows";
+    makeSpareAfter(window, kRefillDelayMs);
 }
 
 bool SxBrowserBackend::hasSpareOrLoadingView(QWidget* window)

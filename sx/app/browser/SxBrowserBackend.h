@@ -35,6 +35,9 @@ private:
     // A new spare's making (about 3 ms of the GUI thread) waits this long after the page that
     // took the last one has loaded, so that page's first frames and input come first.
     static constexpr int kRefillDelayMs = 250;
+    // Spares whose renderer ended are replaced this many times in a row, no more: renderers
+    // that keep dying must not be restarted four times a second. A view's load makes one again.
+    static constexpr int kSpareReplacements = 3;
 
     SxSpareView* readySpareFor(QWidget* container);
     void dropSpares();
@@ -43,6 +46,7 @@ private:
     static QWidget* outermostWindow(QWidget* widget);
     void rememberPaneSize(QWidget* view);
     void refillAfterLoad(SxBrowserView* view, QWidget* window);
+    void replaceEndedSpare(QWidget* window, SxSpareView* spare);
 
     SxJsCore* m_core;
     QList<QPointer<SxSpareView>> m_spares;
@@ -51,4 +55,6 @@ private:
     // What a spare is made at: about a pane's size until a pane has loaded.
     QSize m_paneSize{320, 640};
     bool m_sparesEnabled = true;
+    // Spares replaced since a spare was last handed over.
+    int m_spareReplacements = 0;
 };

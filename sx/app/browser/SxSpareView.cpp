@@ -84,7 +84,10 @@ SxSpareView::SxSpareView(QWidget* window, SxJsCore* core, QSize size, QObject* p
         if (ok)
             warmUp();
     });
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_loaded = false; });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        m_loaded = false;
+        emit rendererEnded();
+    });
     m_view->show();
     m_page->load(QUrl(QStringLiteral("about:blank")));
 }

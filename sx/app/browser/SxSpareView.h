@@ -33,6 +33,10 @@ public:
     // Whether `view` is a spare's, not yet handed over.
     static bool isParked(const QWidget* view);
 
+signals:
+    // The spare's renderer has gone (killed, out of memory); the spare is of no more use.
+    void rendererEnded();
+
 private:
     void keepOutOfFocusChain();
     void warmUp();
