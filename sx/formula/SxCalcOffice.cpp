@@ -128,6 +128,32 @@ sheet::SingleReference absolute(sheet::SingleReference ref, const css::table::Ce
     return ref;
 }
 
+// Starts `argv` in a session of its own, so that a signal to sx's process group does not reach
+// it and it ends together with what it starts, with standard input from `input` (/dev/null for
+// -1), standard output and error on /dev/null and no other descriptor of sx's: another thread
+// may be between pipe() and fork() (libdbus starting its bus does so), and a child holding that
+// pipe's write end keeps the reader waiting for its end until the child quits. 0 or the error.
+int spawnInOwnSession(const char* const* argv, int input, pid_t* pid)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const int spawned =
+        posix_spawn(pid, argv[0], &actions, &attributes, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
+
 } // namespace
 
 class SxCalcOffice::Worker
@@ -442,29 +468,12 @@ private:
         const QList<QByteArray> args = {program,         "--headless",    "--invisible",
                                         "--nologo",      "--norestore",   "--nodefault",
                                         "--nolockcheck", accept.toUtf8(), profile.toUtf8()};
-        std::vector<char*> argv;
+        std::vector<const char*> argv;
         for (const QByteArray& arg : args)
-            argv.push_back(const_cast<char*>(arg.constData()));
+            argv.push_back(arg.constData());
         argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        // Nothing else of sx's: another thread may be between pipe() and fork() (libdbus starting
-        // its bus does so), and an office holding that pipe's write end keeps the reader waiting
-        // for its end until the office quits.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // Its own session, so that the office and what it starts end together.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        const int spawned = spawnInOwnSession(argv.data(), -1, &pid);
         if (spawned != 0) {
             qCWarning(lcSxCalc) << "cannot start the office:" << std::strerror(spawned);
             return false;
@@ -505,21 +514,8 @@ private:
             profile.constData(),
             socket.constData(),
             nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // Not in sx's process group: a signal to that group must not end the guard first.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         pid_t guard = 0;
-        const int spawned = posix_spawn(&guard, argv[0], &actions, &attributes,
-                                        const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        const int spawned = spawnInOwnSession(argv, ends[0], &guard);
         ::close(ends[0]);
         if (spawned != 0) {
             qCWarning(lcSxCalc) << "no guard for the office:" << std::strerror(spawned);
