@@ -17,7 +17,7 @@
 #include "browser/SxSceneGraph.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxJsCore.h"
-#include "js/SxJsMarshal.h"
+#include "js/SxJsonText.h"
 
 #include "host/taskpane/HostTaskPaneContainer.h"
 
@@ -193,7 +193,7 @@ void PaneLoad(benchmark::State& state)
         pane.start();
         qCDebug(lcBenchTrace) << "pane load" << round << "showTaskPane";
         bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
-                                      .arg(SxJsMarshal::scriptLiteral(url)));
+                                      .arg(SxJsonText::scriptLiteral(url)));
         waitUntil([&] { return paneLoaded; });
         const double paneMs = double(pane.nsecsElapsed()) / 1e6;
         QObject::disconnect(connection);
@@ -363,7 +363,7 @@ void FirstPane(benchmark::State& state)
         clock.start();
         qCDebug(lcBenchTrace) << "first pane" << round << "showTaskPane";
         bench.page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
-                                      .arg(SxJsMarshal::scriptLiteral(url)));
+                                      .arg(SxJsonText::scriptLiteral(url)));
         Ready pane;
         waitUntilReady(
             clock, pane, [&] { return loaded; }, [&] { return paneViewOf(window); });
@@ -412,7 +412,7 @@ void Dialog(benchmark::State& state)
         clock.start();
         bench.page->runJavaScript(
             QStringLiteral("Extension.showDialog(%1, 'Bench', 400, 300, false)")
-                .arg(SxJsMarshal::scriptLiteral(url)));
+                .arg(SxJsonText::scriptLiteral(url)));
         Ready dialog;
         waitUntilReady(
             clock, dialog, [&] { return !dialogView.isNull(); },
@@ -504,7 +504,7 @@ int main(int argc, char** argv)
     }
     // A first pane load outside the measurement creates the pane and its view.
     page->runJavaScript(QStringLiteral("Extension.showTaskPane(%1, 'Bench')")
-                            .arg(SxJsMarshal::scriptLiteral(
+                            .arg(SxJsonText::scriptLiteral(
                                 QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)).toString())));
     waitUntil([] { return paneView() != nullptr; });
     bareView->load(QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)));

@@ -4,7 +4,7 @@
 #include "SxServices.h"
 #include "browser/SxPageReloader.h"
 #include "js/SxBrowsersGroup.h"
-#include "js/SxJsMarshal.h"
+#include "js/SxJsonText.h"
 
 #include "host/ui/HostStyle.h"
 
@@ -115,7 +115,7 @@ void SxHost::openStartPage(SxMainWindow& window)
     const QString sample = sampleMiniProgram();
     if (!sample.isEmpty())
         window.runInStartPage(
-            QStringLiteral("window.sxSampleUrl=%1;").arg(SxJsMarshal::scriptLiteral(sample)));
+            QStringLiteral("window.sxSampleUrl=%1;").arg(SxJsonText::scriptLiteral(sample)));
 }
 
 void SxHost::stop()

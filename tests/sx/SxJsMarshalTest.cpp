@@ -4,6 +4,7 @@
 #include "js/SxJsMarshal.h"
 #include "js/SxBrowsersGroup.h"
 #include "js/SxExtensionApiMgr.h"
+#include "js/SxJsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,13 +157,13 @@ TEST(NativeResult, BecomesTheValueThePageSees)
 TEST(ScriptLiteral, IsDataThatReadsBackUnchanged)
 {
     const QString hostile = QStringLiteral("\");alert(1);//</script>\\\n\u2028\u2029\t\x01\u00e9");
-    const QString literal = SxJsMarshal::scriptLiteral(hostile);
+    const QString literal = SxJsonText::scriptLiteral(hostile);
     EXPECT_FALSE(literal.contains(QChar(0x2028)));
     EXPECT_FALSE(literal.contains(QChar(0x2029)));
     EXPECT_FALSE(literal.contains(QLatin1Char('\n')));
     const QJsonValue back = QJsonDocument::fromJson(("[" + literal + "]").toUtf8()).array().at(0);
     EXPECT_EQ(back.toString(), hostile);
-    EXPECT_EQ(SxJsMarshal::scriptLiteral(QJsonArray{1, 2.5, QJsonValue::Null, true}),
+    EXPECT_EQ(SxJsonText::scriptLiteral(QJsonArray{1, 2.5, QJsonValue::Null, true}),
               QStringLiteral("[1,2.5,null,true]"));
 }
 

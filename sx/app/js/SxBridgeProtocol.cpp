@@ -1,6 +1,6 @@
 #include "SxBridgeProtocol.h"
 
-#include "SxJsMarshal.h"
+#include "SxJsonText.h"
 
 #include "host/js/HostJsTypes.h"
 
@@ -23,7 +23,7 @@ void appendListOrZero(QString* out, const QJsonArray& list)
     if (list.isEmpty())
         out->append(QLatin1Char('0'));
     else
-        SxJsMarshal::appendJson(out, list);
+        SxJsonText::append(out, list);
 }
 
 QString quoted(const QLatin1String& text)
@@ -75,14 +75,14 @@ QString formatAnswer(const CallAnswer& answer)
     reply.append(QString::number(answer.status));
     reply.append(answer.hasValue ? QLatin1String(",1,") : QLatin1String(",0,null"));
     if (answer.hasValue)
-        SxJsMarshal::appendJson(&reply, answer.value);
+        SxJsonText::append(&reply, answer.value);
     reply.append(QLatin1Char(','));
     appendListOrZero(&reply, answer.callbacks);
     reply.append(QLatin1Char(','));
     appendListOrZero(&reply, answer.released);
     if (!answer.refusal.isEmpty()) {
         reply.append(QLatin1Char(','));
-        SxJsMarshal::appendJson(&reply, answer.refusal);
+        SxJsonText::append(&reply, answer.refusal);
     }
     reply.append(QLatin1Char(']'));
     return reply;
@@ -115,7 +115,7 @@ QJsonObject formatHello(qint64 document, const QString& key,
 QString formatDelivery(qint64 function, const QJsonArray& arguments)
 {
     QString text;
-    SxJsMarshal::appendJson(&text, QJsonArray{double(function), arguments});
+    SxJsonText::append(&text, QJsonArray{double(function), arguments});
     return text;
 }
 

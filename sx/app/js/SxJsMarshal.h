@@ -28,11 +28,6 @@ public:
 
     // A page function is sent as {"f": id}; -1 for anything else.
     static qint64 functionId(const QJsonValue& value);
-    // A JSON text as a JavaScript expression: data, never code (U+2028/2029 escaped too).
-    static QString scriptLiteral(const QJsonValue& value);
-    // Appends `value` as JSON text; texts keep their UTF-16 units (lone surrogates too).
-    static void appendJson(QString* out, const QJsonValue& value);
-
     // JavaScript's ToNumber, ToInt32, ToBoolean and ToString for the values a page can send.
     static double toNumber(const QJsonValue& value);
     static qint32 toInt32(double number);

@@ -1,6 +1,7 @@
 #include "SxPageContext.h"
 
 #include "SxJsMarshal.h"
+#include "SxJsonText.h"
 #include "SxPageFunction.h"
 
 #include "host/js/HostJsCore.h"
@@ -252,8 +253,8 @@ HRESULT SxPageContext::deliver(const SxPageFunction& function,
     // The keeper checks the number, so a delivery that arrives after a navigation is dropped; it
     // hands the page side a text, the one kind of value that crosses between the two worlds.
     const QString delivery = SxBridgeProtocol::formatDelivery(function.functionId(), values);
-    m_runner(QStringLiteral("typeof window.%1==='function'&&window.%1(%2,%3);")
-                 .arg(m_deliverName, QString::number(m_id.second),
-                      SxJsMarshal::scriptLiteral(delivery)));
+    m_runner(
+        QStringLiteral("typeof window.%1==='function'&&window.%1(%2,%3);")
+            .arg(m_deliverName, QString::number(m_id.second), SxJsonText::scriptLiteral(delivery)));
     return S_OK;
 }
