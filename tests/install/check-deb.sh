@@ -49,7 +49,8 @@ check libsxsdk-dev "$lib/libsxsdk.so" "$lib/libtsplatform.so" usr/include/tessel
   "$lib/cmake/Tessel/TesselConfigVersion.cmake" "$lib/pkgconfig/sxsdk.pc" \
   ! "$lib/libsxsdk.so.1.0.0.1"
 if ls "$build"/sx_*.deb >/dev/null 2>&1; then
-  check sx usr/bin/sx usr/share/sx/examples/miniprogram/index.html ! "$lib/tessel/libtessel.so"
+  check sx usr/bin/sx usr/share/man/man1/sx.1.gz usr/share/sx/examples/miniprogram/index.html \
+    ! "$lib/tessel/libtessel.so"
 fi
 
 # The runtime announces its soname; the module's dependencies were computed, not only listed.
