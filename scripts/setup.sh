@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   python3 node-typescript
+  # groff checks sx's manual page.
+  groff-base
   # sx's office formula engine (--formula-engine calc): the office without its GUI, and the SDK
   # whose cppumaker generates the C++ UNO headers from the office's type libraries.
   libreoffice-calc-nogui libreoffice-dev

@@ -15,7 +15,7 @@ for option in $options; do
   grep -q -F -e "$option" <<<"$text" || { echo "FAIL: the manual lacks $option" >&2; failures=$((failures + 1)); }
 done
 
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null || true)
+warnings=$(groff -z -ww -man -Tutf8 "$page" 2>&1 || true)
 [ -z "$warnings" ] || { echo "FAIL: the manual formats with warnings: $warnings" >&2; failures=$((failures + 1)); }
 
 [ "$failures" = 0 ] && echo "the manual lists all $(wc -w <<<"$options") options"
