@@ -332,6 +332,41 @@ void calcSideBySide(benchmark::State& state)
 }
 BENCHMARK(calcSideBySide)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// A workbook of N rows of ten cells (numbers and texts, one formula a row) handed to the office:
+// from setWorkbook to the answer of the first evaluation, which waits for the copy.
+void calcCopyWorkbook(benchmark::State& state)
+{
+    SxCalcFormulaEngine& engine = officeEngine();
+    HostServiceScope<HostFormulaEngine> engineScope{&engine};
+    SxWorkbookModel workbook;
+    workbook.addSheet(QStringLiteral("Sheet1"));
+    const auto rows = static_cast<int>(state.range(0));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            if (column % 3 == 2)
+                workbook.setString(0, row, column, QStringLiteral("text %1").arg(row));
+            else
+                workbook.setNumber(0, row, column, row * 10 + column);
+        }
+        workbook.setFormula(0, row, 9, QStringLiteral("A%1+B%1").arg(row + 1));
+    }
+    workbook.setCurrentCell(0, 12);
+    const QString formula = QStringLiteral("=SUM(A1:B%1)").arg(rows);
+    for (auto _ : state) {
+        engine.setWorkbook(&workbook);
+        if (!QJsonDocument::fromJson(tessel::calculateFormula(formula).toUtf8())
+                 .object()
+                 .value(QStringLiteral("calculateResult"))
+                 .toBool())
+            state.SkipWithError("the office engine did not answer");
+        state.PauseTiming();
+        engine.setWorkbook(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = rows * 10;
+}
+BENCHMARK(calcCopyWorkbook)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // From making the engine to an office that answers.
 void calcOfficeStart(benchmark::State& state)
 {

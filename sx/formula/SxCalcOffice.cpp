@@ -710,8 +710,58 @@ private:
         s.parsed.clear();
         for (const QString& name : names)
             addSheet(name);
-        for (const auto& cell : cells)
-            applyEntry(cell.second);
+        copyCells(cells);
+    }
+
+    // Numbers and texts go in runs of neighbouring cells of a row, one write a run; booleans and
+    // formulas, which the office's parser reads, go one by one. `cells` is in sheet, row and
+    // column order.
+    void copyCells(const std::map<CellKey, SxWorkbookModel::Entry>& cells)
+    {
+        std::vector<const SxWorkbookModel::Entry*> run;
+        for (const auto& cell : cells) {
+            const SxWorkbookModel::Entry& entry = cell.second;
+            if (entry.kind != SxWorkbookModel::Entry::Number &&
+                entry.kind != SxWorkbookModel::Entry::String) {
+                writeRun(run);
+                applyEntry(entry);
+                continue;
+            }
+            if (!run.empty() && !continuesRun(*run.back(), entry))
+                writeRun(run);
+            run.push_back(&entry);
+        }
+        writeRun(run);
+    }
+
+    static bool continuesRun(const SxWorkbookModel::Entry& last, const SxWorkbookModel::Entry& next)
+    {
+        return next.sheet == last.sheet && next.row == last.row && next.column == last.column + 1;
+    }
+
+    // Writes the run of numbers and texts and empties it.
+    void writeRun(std::vector<const SxWorkbookModel::Entry*>& run)
+    {
+        if (run.size() == 1)
+            applyEntry(*run.front());
+        const SxWorkbookModel::Entry* first = run.empty() ? nullptr : run.front();
+        if (run.size() > 1 && first->sheet >= 0 &&
+            first->sheet < static_cast<int>(m_session->sheet.size())) {
+            uno::Sequence<uno::Any> values(static_cast<sal_Int32>(run.size()));
+            uno::Any* value = values.getArray();
+            for (const SxWorkbookModel::Entry* entry : run) {
+                *value++ = entry->kind == SxWorkbookModel::Entry::Number
+                               ? uno::Any(entry->number)
+                               : uno::Any(toOUString(entry->text));
+            }
+            const int last = first->column + static_cast<int>(run.size()) - 1;
+            uno::Reference<sheet::XCellRangeData>(
+                m_session->sheet[static_cast<std::size_t>(first->sheet)]->getCellRangeByPosition(
+                    first->column, first->row, last, first->row),
+                uno::UNO_QUERY_THROW)
+                ->setDataArray(uno::Sequence<uno::Sequence<uno::Any>>(&values, 1));
+        }
+        run.clear();
     }
 
     void addSheet(const QString& name)

@@ -334,6 +334,34 @@ TEST_F(CalcEngineTest, SecondWorkbookReplacesTheFirstInTheOffice)
     EXPECT_EQ(valueOf(QStringLiteral("=A1+B1")), QStringLiteral("3"));
 }
 
+// A workbook reaches the office in runs of a row's numbers and texts: a text stays the text it
+// is, whatever it looks like, and the runs end where a formula, a boolean or a gap is.
+TEST_F(CalcEngineTest, TextsAndNumbersCopiedInRunsKeepWhatTheyAre)
+{
+    SxWorkbookModel other;
+    ASSERT_EQ(other.addSheet(QStringLiteral("Only")), 0);
+    ASSERT_TRUE(other.setString(0, 0, 0, QStringLiteral("12")));
+    ASSERT_TRUE(other.setString(0, 0, 1, QStringLiteral("=1+1")));
+    ASSERT_TRUE(other.setString(0, 0, 2, QStringLiteral("a\nb")));
+    ASSERT_TRUE(other.setNumber(0, 0, 3, 5));
+    ASSERT_TRUE(other.setFormula(0, 0, 4, QStringLiteral("D1*2")));
+    ASSERT_TRUE(other.setNumber(0, 0, 5, 7));
+    ASSERT_TRUE(other.setBoolean(0, 0, 6, true));
+    ASSERT_TRUE(other.setNumber(0, 0, 7, 8));
+    ASSERT_TRUE(other.setNumber(0, 0, 9, 9));
+    ASSERT_TRUE(other.setNumber(0, 1, 0, 3));
+    ASSERT_TRUE(other.setCurrentCell(5, 5));
+    engine().setWorkbook(&other);
+    EXPECT_EQ(valueOf(QStringLiteral("=ISTEXT(A1)")), QStringLiteral("TRUE"));
+    EXPECT_EQ(valueOf(QStringLiteral("=B1")), QStringLiteral("\"=1+1\""));
+    EXPECT_EQ(valueOf(QStringLiteral("=C1")), QStringLiteral("\"a\nb\""));
+    EXPECT_EQ(valueOf(QStringLiteral("=E1")), QStringLiteral("10"));
+    EXPECT_EQ(valueOf(QStringLiteral("=A1:J1")),
+              QStringLiteral("{\"12\",\"=1+1\",\"a\nb\",5,10,7,1,8,,9}"));
+    EXPECT_EQ(valueOf(QStringLiteral("=A2+J1")), QStringLiteral("12"));
+    engine().setWorkbook(&workbook);
+}
+
 TEST_F(CalcEngineTest, HungOfficeFailsTheCallAndComesBackWithTheWorkbook)
 {
     ASSERT_TRUE(workbook.setNumber(0, 1, 0, 30));
