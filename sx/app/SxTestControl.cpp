@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 SxTestControl::SxTestControl(SxHost& host, QObject* parent)
@@ -167,13 +168,15 @@ QList<QWidget*> webDialogs()
     return dialogs;
 }
 
-bool killRendererIn(const QWidget* root)
+// Kills the renderer of the first view in `root` that has one and that `which` takes.
+bool killRendererIn(const QWidget* root,
+                    const std::function<bool(const QWebEngineView*)>& which = nullptr)
 {
     if (!root)
         return false;
     for (QWebEngineView* view : root->findChildren<QWebEngineView*>()) {
         const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
-        if (pid > 0)
+        if (pid > 0 && (!which || which(view)))
             return ::kill(pid_t(pid), SIGKILL) == 0;
     }
     return false;
@@ -250,15 +253,8 @@ bool SxTestControl::killDialogRenderer()
 
 bool SxTestControl::killSpareRenderer()
 {
-    SxMainWindow* window = m_host.currentMainWindow();
-    if (!window)
-        return false;
-    for (QWebEngineView* view : window->findChildren<QWebEngineView*>()) {
-        const qint64 pid = view->page() ? view->page()->renderProcessPid() : 0;
-        if (SxSpareView::isParked(view) && pid > 0)
-            return ::kill(pid_t(pid), SIGKILL) == 0;
-    }
-    return false;
+    return killRendererIn(m_host.currentMainWindow(),
+                          [](const QWebEngineView* view) { return SxSpareView::isParked(view); });
 }
 
 bool SxTestControl::retryPane()

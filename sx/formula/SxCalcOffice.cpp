@@ -77,11 +77,12 @@ constexpr int kMaxColumn = SxWorkbookModel::kColumnCount - 1;
 // evaluated cell, and beside it its shape: the result's rows and columns and whether its value is
 // a boolean (the office keeps booleans as numbers with a boolean format), packed into one number.
 // One array formula over both would give the formula a context two cells wide, and COLUMN()
-// would answer both columns. The shape's template names the formula as (0); it has no other 0.
+// would answer both columns. The shape's template names the formula as (0), with no other 0, and
+// kShapeColumns as %1.
 constexpr int kProbeWidth = 2;
 constexpr double kShapeColumns = 65536; // more than the sheet's columns
 const char kShapeTemplate[] =
-    "=(IFERROR(ROWS((0)),1)*65536+IFERROR(COLUMNS((0)),1))*2+ISLOGICAL((0))*1";
+    "=(IFERROR(ROWS((0)),1)*%1+IFERROR(COLUMNS((0)),1))*2+ISLOGICAL((0))*1";
 const char kScratchSheetName[] = "sx-scratch";
 // Matrices go to a sheet of their own, so that they need not wait for the probe to be cleared.
 const char kMatrixSheetName[] = "sx-scratch-matrix";
@@ -600,8 +601,9 @@ private:
             session.pushCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
             session.badCode = special[sheet::FormulaMapGroupSpecialOffset::BAD].Token.OpCode;
             session.spacesCode = special[sheet::FormulaMapGroupSpecialOffset::SPACES].Token.OpCode;
-            session.shapeTemplate = session.parser->parseFormula(OUString(kShapeTemplate),
-                                                                 css::table::CellAddress(0, 0, 0));
+            session.shapeTemplate = session.parser->parseFormula(
+                toOUString(QString::fromLatin1(kShapeTemplate).arg(kShapeColumns)),
+                css::table::CellAddress(0, 0, 0));
             return true;
         } catch (const uno::Exception& e) {
             qCWarning(lcSxCalc).noquote() << "cannot prepare the office:" << toQString(e.Message);
@@ -744,24 +746,29 @@ private:
     {
         if (run.size() == 1)
             applyEntry(*run.front());
-        const SxWorkbookModel::Entry* first = run.empty() ? nullptr : run.front();
-        if (run.size() > 1 && first->sheet >= 0 &&
-            first->sheet < static_cast<int>(m_session->sheet.size())) {
-            uno::Sequence<uno::Any> values(static_cast<sal_Int32>(run.size()));
-            uno::Any* value = values.getArray();
-            for (const SxWorkbookModel::Entry* entry : run) {
-                *value++ = entry->kind == SxWorkbookModel::Entry::Number
-                               ? uno::Any(entry->number)
-                               : uno::Any(toOUString(entry->text));
-            }
-            const int last = first->column + static_cast<int>(run.size()) - 1;
-            uno::Reference<sheet::XCellRangeData>(
-                m_session->sheet[static_cast<std::size_t>(first->sheet)]->getCellRangeByPosition(
-                    first->column, first->row, last, first->row),
-                uno::UNO_QUERY_THROW)
-                ->setDataArray(uno::Sequence<uno::Sequence<uno::Any>>(&values, 1));
-        }
+        else if (run.size() > 1)
+            writeRow(run);
         run.clear();
+    }
+
+    void writeRow(const std::vector<const SxWorkbookModel::Entry*>& run)
+    {
+        const SxWorkbookModel::Entry& first = *run.front();
+        if (first.sheet < 0 || first.sheet >= static_cast<int>(m_session->sheet.size()))
+            return;
+        uno::Sequence<uno::Any> values(static_cast<sal_Int32>(run.size()));
+        uno::Any* value = values.getArray();
+        for (const SxWorkbookModel::Entry* entry : run) {
+            *value++ = entry->kind == SxWorkbookModel::Entry::Number
+                           ? uno::Any(entry->number)
+                           : uno::Any(toOUString(entry->text));
+        }
+        const int last = first.column + static_cast<int>(run.size()) - 1;
+        uno::Reference<sheet::XCellRangeData>(
+            m_session->sheet[static_cast<std::size_t>(first.sheet)]->getCellRangeByPosition(
+                first.column, first.row, last, first.row),
+            uno::UNO_QUERY_THROW)
+            ->setDataArray(uno::Sequence<uno::Sequence<uno::Any>>(&values, 1));
     }
 
     void addSheet(const QString& name)
