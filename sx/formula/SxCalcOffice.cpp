@@ -1,5 +1,7 @@
 #include "SxCalcOffice.h"
 
+#include "SxUnixSockets.h"
+
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -415,10 +417,13 @@ private:
             ::waitpid(pid, nullptr, 0);
         }
         stopGuard();
-        // A killed office leaves its pipe's socket behind.
+        // A killed office leaves its pipes' sockets behind.
         if (!m_pipe.isEmpty())
             ::unlink(QFile::encodeName(acceptPipePath()).constData());
+        if (!m_instanceSocket.isEmpty())
+            ::unlink(QFile::encodeName(m_instanceSocket).constData());
         m_pipe.clear();
+        m_instanceSocket.clear();
     }
 
     // Where the office makes the socket of the pipe it accepts sx on.
@@ -486,16 +491,34 @@ private:
         startGuard(pid);
         ++m_startCount;
         auto session = std::make_unique<Session>();
-        if (!connect(*session, pipe) || !prepare(*session))
+        if (!connect(*session, pipe))
+            return false;
+        noteInstanceSocket(pid);
+        if (!prepare(*session))
             return false;
         m_session = std::move(session);
         return true;
     }
 
+    // Besides the pipe it accepts sx on, the office listens on one named after its profile,
+    // for a second start to hand over to it. It is there once the office accepts; the guard
+    // learns its path from a line on the lifeline.
+    void noteInstanceSocket(pid_t office)
+    {
+        const QString prefix = QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_").arg(::getuid());
+        const QStringList sockets = SxUnixSockets::listenedOnByGroup(office, prefix);
+        if (sockets.size() != 1)
+            return;
+        m_instanceSocket = sockets.first();
+        const QByteArray line = QFile::encodeName(m_instanceSocket) + '\n';
+        if (m_lifeline >= 0 && ::write(m_lifeline, line.constData(), size_t(line.size())) < 0)
+            qCWarning(lcSxCalc) << "the guard does not know the office's instance socket";
+    }
+
     // The office lives in a session of its own, so nothing ends it with sx: a guard process
     // waits on a pipe whose only write end sx holds and, when that end closes, which it does
     // however sx ends, kills the office's process group and removes the office's profile and
-    // socket. A stop that ends the office itself ends the guard first.
+    // sockets. A stop that ends the office itself ends the guard first.
     void startGuard(pid_t office)
     {
         int ends[2];
@@ -509,7 +532,8 @@ private:
         const char* const argv[] = {
             "/bin/sh",
             "-c",
-            "while read -r _; do :; done; kill -s KILL -- \"$1\"; rm -rf -- \"$2\" \"$3\"",
+            "while read -r line; do instance=$line; done; kill -s KILL -- \"$1\"; "
+            "rm -rf -- \"$2\"; rm -f -- \"$3\" ${instance:+\"$instance\"}",
             "sx-office-guard",
             group.constData(),
             profile.constData(),
@@ -1125,6 +1149,7 @@ private:
     uno::Reference<uno::XComponentContext> m_local;
     std::unique_ptr<QTemporaryDir> m_profile;
     QString m_pipe;
+    QString m_instanceSocket;
     pid_t m_guard = 0;
     int m_lifeline = -1;
     std::unique_ptr<Session> m_session;

@@ -7,6 +7,7 @@
 #include "SxWorkbookModel.h"
 #ifdef SX_HAVE_CALC_ENGINE
 #include "SxCalcFormulaEngine.h"
+#include "SxUnixSockets.h"
 #endif
 
 #include "functions/FormulaFunctions.h"
@@ -494,6 +495,10 @@ TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
     const QString socket =
         QStringLiteral("/tmp/OSL_PIPE_%1_sx-office-%2-0").arg(::getuid()).arg(holder.processId());
     ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+    const QStringList instance = SxUnixSockets::listenedOnByGroup(
+        office, QStringLiteral("/tmp/OSL_PIPE_%1_SingleOfficeIPC_").arg(::getuid()));
+    ASSERT_EQ(instance.size(), 1) << "the office listens for a second start on one socket";
+    ASSERT_TRUE(QFileInfo::exists(instance.first()));
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
     clock.restart();
@@ -503,10 +508,15 @@ TEST(CalcOfficeLifetime, TheOfficeEndsWhenTheProcessThatStartedItIsKilled)
     ::kill(-office, SIGKILL);
     EXPECT_FALSE(left) << "the office outlived the process that started it";
     clock.restart();
-    while ((QFileInfo::exists(profile) || QFileInfo::exists(socket)) && clock.elapsed() < 5000)
+    const auto leftBehind = [&] {
+        return QFileInfo::exists(profile) || QFileInfo::exists(socket) ||
+               QFileInfo::exists(instance.first());
+    };
+    while (leftBehind() && clock.elapsed() < 5000)
         QThread::msleep(50);
     EXPECT_FALSE(QFileInfo::exists(profile)) << "its profile is left";
     EXPECT_FALSE(QFileInfo::exists(socket)) << "its socket is left";
+    EXPECT_FALSE(QFileInfo::exists(instance.first())) << "its instance socket is left";
 }
 
 // The bridge writes to an office that may have just been killed; the write must fail, not end
