@@ -124,7 +124,10 @@ HostJsValue SxPageContext::functionValue(qint64 functionId)
             value.variant().vt = VT_NULL;
             return value;
         }
-        function = new SxPageFunction(shared_from_this(), functionId);
+        function = new SxPageFunction(shared_from_this(), functionId,
+                                      [](SxPageContext& context, SxPageFunction* released) {
+                                          context.functionReleased(released);
+                                      });
         m_functions.emplace(functionId, function);
         // The page may still have this number in a release list it has not received.
         for (int i = m_released.size() - 1; i >= 0; --i) {
@@ -143,8 +146,9 @@ HostJsValue SxPageContext::functionValue(qint64 functionId)
     return value;
 }
 
-void SxPageContext::functionReleased(qint64 functionId, SxPageFunction* function)
+void SxPageContext::functionReleased(SxPageFunction* function)
 {
+    const qint64 functionId = function->functionId();
     auto found = m_functions.find(functionId);
     // Each function is released once, by its last reference, and is the one the map holds.
     Q_ASSERT(found != m_functions.end() && found->second == function);

@@ -55,8 +55,6 @@ public:
     // call's answer carries it; otherwise it is posted to the page.
     HRESULT deliver(const SxPageFunction& function, const std::vector<HostJsValue>& arguments);
 
-    // Called by the last release of a page function.
-    void functionReleased(qint64 functionId, SxPageFunction* function);
     std::size_t liveFunctionCount() const { return m_functions.size(); }
 
     // Where the registrar's adopt puts a new object and finish puts a call's result.
@@ -79,6 +77,7 @@ private:
     };
 
     HostJsValue functionValue(qint64 functionId);
+    void functionReleased(SxPageFunction* function);
     SxBridgeProtocol::CallAnswer answer(int status, CallFrame& frame);
 
     const HostJsCallContext m_id;

@@ -1,14 +1,14 @@
 #include "SxPageFunction.h"
 
-#include "SxPageContext.h"
-
 namespace {
 std::atomic<int> liveFunctions{0};
 }
 
-SxPageFunction::SxPageFunction(const std::shared_ptr<SxPageContext>& context, qint64 functionId)
+SxPageFunction::SxPageFunction(const std::shared_ptr<SxPageContext>& context, qint64 functionId,
+                               ReleaseNotice released)
     : m_context(context)
     , m_functionId(functionId)
+    , m_released(released)
 {
     ++liveFunctions;
 }
@@ -17,7 +17,7 @@ SxPageFunction::~SxPageFunction()
 {
     --liveFunctions;
     if (std::shared_ptr<SxPageContext> context = m_context.lock())
-        context->functionReleased(m_functionId, this);
+        m_released(*context, this);
 }
 
 HRESULT SxPageFunction::QueryInterface(REFIID riid, void** out)

@@ -19,7 +19,11 @@ constexpr IID IID_SxPageFunction = {
 class SxPageFunction final : public IUnknown
 {
 public:
-    SxPageFunction(const std::shared_ptr<SxPageContext>& context, qint64 functionId);
+    // What the last release tells the context that made the function, if it is still there.
+    using ReleaseNotice = void (*)(SxPageContext& context, SxPageFunction* function);
+
+    SxPageFunction(const std::shared_ptr<SxPageContext>& context, qint64 functionId,
+                   ReleaseNotice released);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
@@ -36,5 +40,6 @@ private:
 
     std::weak_ptr<SxPageContext> m_context;
     const qint64 m_functionId;
+    const ReleaseNotice m_released;
     std::atomic<ULONG> m_refCount{1};
 };
