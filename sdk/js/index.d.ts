@@ -190,8 +190,9 @@ declare namespace Tessel {
         /**
          * Opens a frameless web dialog; true when it was shown. The size is clamped to 420 to 700
          * by 206 to 600 pixels and the title cut to 15 characters; false, and no dialog, for an
-         * empty title or a size not above 0. Pass an absolute `url`, e.g.
-         * `new URL("dialog.html", location.href).href`: the dialog has no base to resolve against.
+         * empty title, a size not above 0 or while 16 dialogs are open. Pass an absolute `url`,
+         * e.g. `new URL("dialog.html", location.href).href`: the dialog has no base to resolve
+         * against.
          */
         showDialog(url: string, title: string, width: number, height: number, modal: boolean): boolean;
 

@@ -26,6 +26,8 @@ bool KJSApiWebDialogHandler::isOpenDialog(QObject* object) const
 KJSWebDialog* KJSApiWebDialogHandler::showDialog(const QString& url, const QString& title,
                                                  int width, int height, bool modal)
 {
+    if (m_dialogs.size() >= maxOpenDialogs)
+        return nullptr;
     HostApplication* application = HostApplication::instance();
     QWidget* parent = application ? application->currentMainWindow() : nullptr;
     auto* dialog = new KJSWebDialog(parent, url, title, width, height, modal);

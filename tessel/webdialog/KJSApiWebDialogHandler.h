@@ -20,7 +20,12 @@ class KJSApiWebDialogHandler : public QObject
 public:
     static KJSApiWebDialogHandler* instance();
 
-    // Width and height are device pixels. Answers the dialog it showed.
+    // The most dialogs open at once, hidden ones included: each holds a native window and a
+    // browser view, and a page calling in a loop would otherwise take the host's memory.
+    static constexpr int maxOpenDialogs = 16;
+
+    // Width and height are device pixels. Answers the dialog it showed, or null when
+    // maxOpenDialogs are open.
     KJSWebDialog* showDialog(const QString& url, const QString& title, int width, int height,
                              bool modal);
     // Hides the active window when it is one of this handler's dialogs.

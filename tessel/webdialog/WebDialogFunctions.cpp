@@ -35,9 +35,8 @@ bool showDialog(QString url, QString title, int width, int height, bool modal)
     const double s = scaleForDpi(1.0);
     const int dialogWidth = int(s * clampLength(width, minWidth, maxWidth));
     const int dialogHeight = int(s * clampLength(height, minHeight, maxHeight));
-    KJSApiWebDialogHandler::instance()->showDialog(untilNul(url), title, dialogWidth, dialogHeight,
-                                                   modal);
-    return true;
+    return KJSApiWebDialogHandler::instance()->showDialog(untilNul(url), title, dialogWidth,
+                                                          dialogHeight, modal) != nullptr;
 }
 
 void hideDialog()

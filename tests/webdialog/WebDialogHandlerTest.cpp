@@ -272,6 +272,39 @@ TEST_F(DialogHandler, PageClosingItsBrowserClosesAndForgetsTheDialog)
     EXPECT_TRUE(dialogHandler()->dialogs().isEmpty());
 }
 
+TEST_F(DialogHandler, APageCallingInALoopOpensAtMostTheBoundOfDialogs)
+{
+    const int bound = tessel::KJSApiWebDialogHandler::maxOpenDialogs;
+    const auto call = [this](const QString& title) {
+        const fakehost::CallResult result = host.page().call(
+            QStringLiteral("showDialog"),
+            {FakeHost::str(QStringLiteral("https://example.test/")), FakeHost::str(title),
+             FakeHost::num(500), FakeHost::num(300), FakeHost::flag(false)});
+        EXPECT_TRUE(result.isBool());
+        return result.isBool() && result.boolean();
+    };
+    int shown = 0;
+    for (int i = 0; i < bound + 5; ++i)
+        shown += call(QString::number(i)) ? 1 : 0;
+    EXPECT_EQ(shown, bound);
+    EXPECT_EQ(dialogHandler()->dialogs().size(), bound);
+    EXPECT_EQ(backend.createdCount(), bound);
+
+    // A hidden dialog still counts; a closed one makes room for the next.
+    KJSWebDialog* first = dialogHandler()->dialogs().front();
+    activate(first);
+    callWithoutArguments("hideDialog");
+    ASSERT_FALSE(first->isVisible());
+    EXPECT_FALSE(call(QStringLiteral("Hidden")));
+    first->onClose();
+    flushDeferredDeletes();
+    EXPECT_TRUE(call(QStringLiteral("Room")));
+    EXPECT_EQ(dialogHandler()->dialogs().size(), bound);
+    for (KJSWebDialog* dialog : dialogHandler()->dialogs())
+        dialog->onClose();
+    flushDeferredDeletes();
+}
+
 class DialogModality : public DialogHandler, public ::testing::WithParamInterface<bool>
 {};
 
