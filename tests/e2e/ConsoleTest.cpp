@@ -35,6 +35,37 @@ TEST(Console, WithTheOptionPagesMessagesReachStandardErrorWithLevelPageAndLine)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+TEST(Console, CallsTheBrowserLetsNoPromptThroughForSayWhy)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--console"), QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("unreachable.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Console")}));
+    const QJsonObject rewritten = sx.waitForReport(QStringLiteral("unreachable-rewritten"));
+    ASSERT_FALSE(rewritten.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(rewritten.value(QStringLiteral("answer")).toString(), QStringLiteral("undefined"));
+    const struct
+    {
+        const char* function;
+        const char* reason;
+    } cases[] = {
+        {"writeRegInt", "the browser takes no calls while the page unloads (beforeunload, "
+                        "pagehide, unload)"},
+        {"test", "the browser takes no calls while the page unloads (beforeunload, pagehide, "
+                 "unload)"},
+        {"getUserId", "the document lost its bridge (document.open() removes it)"},
+    };
+    for (const auto& c : cases) {
+        const QString expected = QStringLiteral("Extension.%1: not called: %2")
+                                     .arg(QLatin1String(c.function), QLatin1String(c.reason));
+        const QStringList found =
+            sx.lines().filter(QRegularExpression(QStringLiteral("^console warning \\S+: ") +
+                                                 QRegularExpression::escape(expected) + '$'));
+        EXPECT_EQ(found.size(), 1) << expected.toStdString() << "\n" << sx.log().toStdString();
+    }
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(Console, WithoutTheOptionNothingIsPrinted)
 {
     SxProcess sx;

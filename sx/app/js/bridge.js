@@ -50,12 +50,21 @@
     }]);
   }
 
+  // The answer's text; '' when the browser blocked the keeper's prompt, null when nothing
+  // answered at all (document.open() drops the window's listeners, the keeper's and ours).
   function request(payload) {
     answerText = null;
     post(EVENT_CALL, payload);
     var text = answerText;
     answerText = null;
-    return text ? parse(text) : null;
+    return text;
+  }
+
+  function unanswered(text) {
+    return text === null
+        ? 'not called: the document lost its bridge (document.open() removes it)'
+        : 'not called: the browser takes no calls while the page unloads ' +
+          '(beforeunload, pagehide, unload)';
   }
 
   function tagged(tag, value) {
@@ -131,7 +140,12 @@
       var args = new Array(count);
       for (var i = 0; i < count; ++i)
         args[i] = encode(arguments[i]);
-      return settle(request(stringify([OP_CALL, extension, id, args])), name);
+      var text = request(stringify([OP_CALL, extension, id, args]));
+      if (!text) {
+        apply(warn, console, [name + ': ' + unanswered(text)]);
+        return undefined;
+      }
+      return settle(parse(text), name);
     };
   }
 
