@@ -3,8 +3,10 @@
 
 /**
  * Why a wrapped call rejected: a failure envelope (`code` 1999, the message is its `error_msg`),
- * a call the native object would refuse (wrong argument count, an empty settings key: no
- * `code`), a text answer that is no JSON, or a page outside a tessel host.
+ * a call the native object would refuse (wrong argument count, more than 64 arguments, a
+ * settings key that is empty or a group or key name the store cannot keep: no `code`), a call
+ * with a result that the host refused and answered nothing (its console says why), a text answer
+ * that is no JSON, a function the host does not give the page, or a page outside a tessel host.
  */
 export class ExtensionError extends Error {
     readonly name: "ExtensionError";
@@ -31,7 +33,10 @@ export const signatures: { readonly [name in keyof Tessel.Extension]: Signature 
 /**
  * `Tessel.Extension` with every function answering a promise. JSON texts resolve parsed; the
  * callback functions take no callback and resolve with the envelope's data. Every function
- * rejects with an `ExtensionError` when the native object would refuse the call.
+ * rejects with an `ExtensionError` when the native object would refuse the call. A function
+ * without a result cannot tell a refusal by the host itself (a call over 8 MiB, a settings key
+ * beyond the bounds, a call while the page unloads) from success: it resolves, and the console
+ * says why.
  */
 export interface PromiseExtension {
     test(): Promise<"OK">;
@@ -42,7 +47,10 @@ export interface PromiseExtension {
     runAppByCallChain(appId: string): Promise<Tessel.AppRunStatus>;
     msgBox(width: number, height: number, title: string, content: string, buttonText: string): Promise<void>;
     readRegInt(group: string, key: string, defaultValue: number): Promise<number>;
-    /** Rejects for an empty key, which the native object refuses. */
+    /**
+     * Rejects for an empty key and for a group or key name the native object refuses (longer
+     * than 128 UTF-16 units, holding "/" or "\", or a lone surrogate).
+     */
     writeRegInt(group: string, key: string, value: number): Promise<void>;
     getUserId(): Promise<string>;
     isLogin(): Promise<boolean>;

@@ -10,8 +10,10 @@
 //   resolves with the envelope's data, or rejects with an ExtensionError whose message is the
 //   envelope's error_msg and whose code is its code (1999);
 // - onThemeChange(listener) calls the listener with each notification's data ({theme});
-// - a call the native object would refuse in silence (wrong argument count, writeRegInt with an
-//   empty key) rejects with an ExtensionError that says what was expected.
+// - a call the native object would refuse (wrong argument count, more than 64 arguments,
+//   writeRegInt with an empty key or a name the store cannot keep) rejects with an
+//   ExtensionError that says what was expected, and so does a call with a result that answers
+//   none (refused by the host: the console says why).
 
 // Argument kinds: string, int, boolean, function; "..." means that further arguments are
 // ignored. Result kinds: string, json, boolean, int, none. A test compares this block with the
@@ -77,7 +79,14 @@ export const signatures = Object.freeze(
     Object.fromEntries(
         Object.entries(declared).map(([name, text]) => [name, Object.freeze(parseSignature(name, text))])));
 
+// The most arguments a call may pass; the host refuses more, also for functions that ignore them.
+const MAX_ARGUMENTS = 64;
+// The longest settings group or key name, in UTF-16 units.
+const MAX_NAME_LENGTH = 128;
+
 function describe(signature, given) {
+    if (given > MAX_ARGUMENTS)
+        return `Extension.${signature.name} takes at most ${MAX_ARGUMENTS} arguments, not ${given}`;
     const list = signature.parameters.map(p => `${p.name}: ${p.kind}`).join(', ');
     const count = signature.parameters.length;
     const expected = signature.restIgnored ? `at least ${count}` : `${count}`;
@@ -87,7 +96,7 @@ function describe(signature, given) {
 
 function acceptsCount(signature, given) {
     const count = signature.parameters.length;
-    return signature.restIgnored ? given >= count : given === count;
+    return given <= MAX_ARGUMENTS && (signature.restIgnored ? given >= count : given === count);
 }
 
 function parseJson(signature, text) {
@@ -113,9 +122,12 @@ function dataOf(signature, envelopeText) {
 
 function nativeOf(source, name) {
     const native = typeof source === 'function' ? source() : source;
-    if (!native || typeof native[name] !== 'function')
+    if (!native)
         throw new ExtensionError(name,
             `Extension.${name} is missing: the page does not run in a tessel host`);
+    if (typeof native[name] !== 'function')
+        throw new ExtensionError(name,
+            `Extension.${name} is missing: the host gives this page no such function`);
     return native;
 }
 
@@ -150,15 +162,45 @@ function subscribe(native, signature, listener) {
     });
 }
 
-// The key as the native side reads it: up to its first NUL; null and undefined read as "".
-function isEmptyKey(key) {
-    return key === null || key === undefined || (typeof key === 'string' && key.split('\0')[0] === '');
+// A string argument as the native side reads it: text up to its first NUL, numbers and booleans
+// as their text, anything else (null, undefined, objects, functions) as "".
+function nativeText(value) {
+    if (typeof value === 'string')
+        return value.split('\0')[0];
+    return typeof value === 'number' || typeof value === 'boolean' ? String(value) : '';
+}
+
+// Why the settings store cannot keep `name` as a name of its own, or null when it can.
+function nameFault(name) {
+    if (name.length > MAX_NAME_LENGTH)
+        return `is longer than ${MAX_NAME_LENGTH} UTF-16 units`;
+    if (/[/\\]/.test(name))
+        return 'holds a "/" or "\\"';
+    if (/[\ud800-\udbff](?![\udc00-\udfff])|(?:^|[^\ud800-\udbff])[\udc00-\udfff]/.test(name))
+        return 'is not valid UTF-16 text (a lone surrogate)';
+    return null;
+}
+
+function settingsRefusal(group, key) {
+    if (key === '')
+        return 'Extension.writeRegInt refuses an empty key';
+    for (const [what, name] of [['group', group], ['key', key]]) {
+        const fault = nameFault(name);
+        if (fault)
+            return `Extension.writeRegInt refuses a ${what} name that ${fault}`;
+    }
+    return null;
 }
 
 function refusal(signature, args) {
-    if (signature.name === 'writeRegInt' && isEmptyKey(args[1]))
-        return 'Extension.writeRegInt refuses an empty key';
+    if (signature.name === 'writeRegInt')
+        return settingsRefusal(nativeText(args[0]), nativeText(args[1]));
     return null;
+}
+
+function refusedByHost(signature) {
+    return new ExtensionError(signature.name,
+        `Extension.${signature.name} was refused by the host (the console says why)`);
 }
 
 function callOne(source, signature, args) {
@@ -179,6 +221,8 @@ function callOne(source, signature, args) {
     if (signature.name === 'onThemeChange')
         return subscribe(native, signature, args[0]);
     const answer = native[signature.name](...args);
+    if (answer === undefined && signature.result !== 'none')
+        throw refusedByHost(signature);
     return signature.result === 'json' ? parseJson(signature, answer) : answer;
 }
 

@@ -142,7 +142,11 @@ declare namespace Tessel {
          */
         readRegInt(group: string, key: string, defaultValue: number): number;
 
-        /** Stores an integer setting that survives restarts. A call with an empty key is refused. */
+        /**
+         * Stores an integer setting that survives restarts. A call with an empty key, or with a
+         * group or key name longer than 128 UTF-16 units, holding "/" or "\" or a lone
+         * surrogate, is refused.
+         */
         writeRegInt(group: string, key: string, value: number): void;
 
         /** The signed-in user's id; "" when nobody is signed in. */
@@ -225,5 +229,8 @@ declare namespace Tessel {
     }
 }
 
-/** Present from a page's first script on, in every page that tessel shows. */
+/**
+ * Present from a page's first script on, in the main frame of every page that tessel shows. A
+ * host may give a page only some of the functions (sx's function policy): the others are absent.
+ */
 declare var Extension: Tessel.Extension;

@@ -79,6 +79,32 @@ TEST(PromiseWrapper, SettlesCallbacksTextsFailuresAndRefusals)
     EXPECT_FALSE(rejected("msgBoxShort").contains(QStringLiteral("code")));
     EXPECT_EQ(resolved("read").toInt(), 3);
 
+    // Calls the native object refuses with only a console warning reject as well.
+    const struct
+    {
+        const char* call;
+        const char* message;
+    } refusals[] = {
+        {"slashKey", "Extension.writeRegInt refuses a key name that holds a \"/\" or \"\\\""},
+        {"backslashGroup",
+         "Extension.writeRegInt refuses a group name that holds a \"/\" or \"\\\""},
+        {"longKey",
+         "Extension.writeRegInt refuses a key name that is longer than 128 UTF-16 units"},
+        {"loneSurrogateKey",
+         "Extension.writeRegInt refuses a key name that is not valid UTF-16 text (a lone "
+         "surrogate)"},
+        {"objectKey", "Extension.writeRegInt refuses an empty key"},
+        {"test65", "Extension.test takes at most 64 arguments, not 65"},
+        {"hugeTitle", "Extension.showTaskPane was refused by the host (the console says why)"},
+        {"withheld", "Extension.isVip is missing: the host gives this page no such function"},
+    };
+    for (const auto& refusal : refusals)
+        EXPECT_EQ(text(rejected(refusal.call), "rejected").toStdString(), refusal.message)
+            << refusal.call;
+    // The longest name the store keeps is no refusal (a resolved undefined reports as {}).
+    ASSERT_TRUE(r.value(QStringLiteral("longestKey")).isObject());
+    EXPECT_FALSE(rejected("longestKey").contains(QStringLiteral("rejected")));
+
     // The theme listener receives each notification's data.
     ASSERT_FALSE(
         sx.waitForReport(QStringLiteral("promise-subscribed")).contains(QStringLiteral("timeout")));
