@@ -1,6 +1,7 @@
 // Promises around window.Extension, as a plain ES module (no build step):
 //
 //   import extension from './extension-promise.js';
+//   // in an async function (sx's Chromium has no top-level await):
 //   const { calculateValue } = await extension.calculateFormula('=SUM(A1:A3)');
 //
 // Every function of the native object is here under its own name and returns a promise:
