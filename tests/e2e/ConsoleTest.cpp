@@ -66,6 +66,30 @@ TEST(Console, CallsTheBrowserLetsNoPromptThroughForSayWhy)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+TEST(Console, AWindowThePaneRefusesSaysSo)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--console"), QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("popup-refused.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Console")}));
+    const QJsonObject opened = sx.waitForReport(QStringLiteral("popup-refused"));
+    ASSERT_FALSE(opened.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_TRUE(opened.value(QStringLiteral("answered")).toBool());
+    for (const char* url : {"https://example.org/opened", "https://example.org/linked"}) {
+        const QString expected =
+            QStringLiteral("no new window for %1: the host opens none for this page "
+                           "(Extension.openWebUrl opens a web address in the system's browser)")
+                .arg(QLatin1String(url));
+        // ": " before the text: the console's line, not sx's own log line of the message.
+        const int at = sx.waitForLine(QStringLiteral(": ") + expected, 0, 10000);
+        ASSERT_GE(at, 0) << expected.toStdString() << "\n" << sx.log().toStdString();
+        const QRegularExpression line(QStringLiteral("^console warning \\S*: ") +
+                                      QRegularExpression::escape(expected) + '$');
+        EXPECT_TRUE(line.match(sx.lines().at(at)).hasMatch()) << sx.lines().at(at).toStdString();
+    }
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(Console, WithoutTheOptionNothingIsPrinted)
 {
     SxProcess sx;

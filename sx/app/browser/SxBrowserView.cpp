@@ -3,6 +3,7 @@
 #include "SxSpareView.h"
 #include "SxWindowHold.h"
 
+#include "js/SxJsonText.h"
 #include "js/SxWebPage.h"
 
 #include "host/ui/HostStyle.h"
@@ -67,8 +68,8 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
     connect(m_page, &QWebEnginePage::titleChanged, this,
             [this](const QString& title) { reportTitleChanged(title); });
     m_page->popupHandler = [self = QPointer<SxBrowserView>(this)](const QUrl& url) {
-        if (self)
-            self->reportPopupRequested(url.toString());
+        if (self && !self->reportPopupRequested(url.toString()))
+            self->warnPopupRefused(url);
     };
     // The page outlives a view widget that its container destroys until its requests are done.
     connect(m_view, &QObject::destroyed, m_page, &SxWebPage::retire, Qt::UniqueConnection);
@@ -144,6 +145,21 @@ void SxBrowserView::reportUnparsableUrl(const QString& text)
     reportLoadFinished();
     if (self)
         reportLoadError(invalidUrlError, 0, tr("The address is not a URL."), text);
+}
+
+// A refused window opens nothing and window.open() still answers a window: the page's console
+// is where its author looks for why.
+void SxBrowserView::warnPopupRefused(const QUrl& url)
+{
+    if (!m_page)
+        return;
+    constexpr int shownLength = 200;
+    const QString text =
+        QStringLiteral("no new window for %1: the host opens none for this page "
+                       "(Extension.openWebUrl opens a web address in the system's browser)")
+            .arg(url.toString().left(shownLength));
+    m_page->runJavaScript(QStringLiteral("console.warn(%1)").arg(SxJsonText::scriptLiteral(text)),
+                          QWebEngineScript::ApplicationWorld);
 }
 
 QString SxBrowserView::url() const

@@ -51,6 +51,7 @@ private:
     void forgetBlankEntry();
     // A text that names no URL fails like a navigation: finished, then the error.
     void reportUnparsableUrl(const QString& text);
+    void warnPopupRefused(const QUrl& url);
 
     qint64 rendererPid() const override;
     bool waitsForHost() const override;
