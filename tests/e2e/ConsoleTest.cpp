@@ -25,7 +25,9 @@ TEST(Console, WithTheOptionPagesMessagesReachStandardErrorWithLevelPageAndLine)
     for (const QString& expected :
          {QStringLiteral("console info %1:5: console-info").arg(page),
           QStringLiteral("console warning %1:6: console-warning").arg(page),
-          QStringLiteral("console error %1:7: console-error").arg(page)})
+          QStringLiteral("console error %1:7: console-error").arg(page),
+          // A callback's uncaught error, at the page's line that threw it.
+          QStringLiteral("console error %1:9: Uncaught Error: callback-error").arg(page)})
         EXPECT_TRUE(sx.lines().contains(expected)) << expected.toStdString() << "\n"
                                                    << sx.log().toStdString();
     // The bridge's own warning of a refused call.

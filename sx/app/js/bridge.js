@@ -32,6 +32,8 @@
   var addListener = EventTarget.prototype.addEventListener;
   var dispatch = EventTarget.prototype.dispatchEvent;
   var Event = CustomEvent;
+  var Target = EventTarget;
+  var RUN = 'run';
   var warn = console.warn;
   var functions = new Map(); // number -> page function
   var numbers = new Map();   // page function -> number
@@ -96,19 +98,15 @@
     }
   }
 
-  function rethrowLater(error) {
-    setTimeout(function () { throw error; }, 0);
-  }
-
+  // The page's function runs as the listener of an event of its own: what it throws is reported
+  // as uncaught at the page's own line, and the call goes on.
   function callPage(number, args) {
     var fn = functions.get(number);
     if (fn === undefined)
       return;
-    try {
-      apply(fn, null, args);
-    } catch (error) {
-      rethrowLater(error);
-    }
+    var target = new Target();
+    apply(addListener, target, [RUN, function () { apply(fn, null, args); }]);
+    apply(dispatch, target, [new Event(RUN)]);
   }
 
   function settle(answer, name) {
