@@ -65,6 +65,12 @@ TEST(Console, CallsTheBrowserLetsNoPromptThroughForSayWhy)
                                                  QRegularExpression::escape(expected) + '$'));
         EXPECT_EQ(found.size(), 1) << expected.toStdString() << "\n" << sx.log().toStdString();
     }
+    // Chromium quotes each prompt it blocks; the document's key in it is blotted out.
+    EXPECT_FALSE(sx.lines().filter(QStringLiteral("sx-bridge:(key)")).isEmpty())
+        << sx.log().toStdString();
+    EXPECT_TRUE(
+        sx.lines().filter(QRegularExpression(QStringLiteral("sx-bridge:[0-9a-f]{8}"))).isEmpty())
+        << sx.log().toStdString();
     EXPECT_EQ(sx.quit(), 0);
 }
 

@@ -96,3 +96,17 @@ TEST(SxBridgeKeys, ANavigationBeforeTheBridgeWasGivenOpensNothingAfterwards)
 }
 
 } // namespace
+
+TEST(SxBridgeKeys, KeysAreBlottedOutOfWhatIsPrinted)
+{
+    SxBridgeKeys keys;
+    keys.expectDocument();
+    const QString documentKey = keys.openDocument(QUrl(QStringLiteral("https://a.example")));
+    const QString text =
+        QStringLiteral("Blocked prompt('%1') and '%2', prefix alone: sx-bridge:xyz")
+            .arg(keys.pageKey(), documentKey);
+    EXPECT_EQ(SxBridgeKeys::withoutKeys(text),
+              QStringLiteral("Blocked prompt('sx-bridge:(key)') and 'sx-bridge:(key)', prefix "
+                             "alone: sx-bridge:xyz"));
+    EXPECT_EQ(SxBridgeKeys::withoutKeys(QStringLiteral("no key")), QStringLiteral("no key"));
+}

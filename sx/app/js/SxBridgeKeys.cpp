@@ -1,6 +1,7 @@
 #include "SxBridgeKeys.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -35,6 +36,15 @@ QString SxBridgeKeys::makeKey()
 bool SxBridgeKeys::looksLikeKey(const QString& message)
 {
     return message.startsWith(kKeyPrefix);
+}
+
+QString SxBridgeKeys::withoutKeys(QString text)
+{
+    if (!text.contains(kKeyPrefix))
+        return text;
+    static const QRegularExpression key(
+        QStringLiteral("%1[0-9a-fA-F]{%2}").arg(kKeyPrefix).arg(kKeyBytes * 2));
+    return text.replace(key, kKeyPrefix + QStringLiteral("(key)"));
 }
 
 SxBridgeKeys::Kind SxBridgeKeys::classify(const QUrl& origin, const QString& message) const

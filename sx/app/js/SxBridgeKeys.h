@@ -43,6 +43,9 @@ public:
     // `bytes` random bytes as hex digits.
     static QString randomHex(int bytes);
     static bool looksLikeKey(const QString& message);
+    // `text` with every key in it blotted out, for what sx prints or logs: Chromium quotes a
+    // prompt it blocks (while a document unloads) in a console message.
+    static QString withoutKeys(QString text);
 
 private:
     QString m_pageKey;

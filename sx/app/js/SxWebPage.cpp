@@ -294,9 +294,10 @@ void SxWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
                                          const QString& message, int lineNumber,
                                          const QString& sourceId)
 {
-    qCDebug(lcSxPage).noquote() << "console" << int(level) << sourceId << lineNumber << message;
+    const QString text = SxBridgeKeys::withoutKeys(message);
+    qCDebug(lcSxPage).noquote() << "console" << int(level) << sourceId << lineNumber << text;
     if (consolePrinted)
-        printConsoleMessage(level, message, lineNumber, sourceId);
+        printConsoleMessage(level, text, lineNumber, sourceId);
 }
 
 bool SxWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
