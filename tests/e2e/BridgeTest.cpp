@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -26,8 +28,8 @@ QByteArray pageFile(const QString& name)
 void servePages(LocalHttpServer& server, quint16 otherPort)
 {
     server.setPage("/e2e.js", pageFile(QStringLiteral("e2e.js")));
-    for (const char* name :
-         {"attack.html", "thief.html", "patches.js", "first.html", "second.html", "frame.html"}) {
+    for (const char* name : {"attack.html", "thief.html", "patches.js", "first.html", "second.html",
+                             "frame.html", "escalate.html", "trusted.html"}) {
         QByteArray body = pageFile(QStringLiteral("bridge/") + QLatin1String(name));
         body.replace("@OTHER_PORT@", QByteArray::number(otherPort));
         server.setPage(QByteArray("/") + name, body);
@@ -53,6 +55,31 @@ QStringList settingsGroups(const SxProcess& sx)
     QSettings settings(sx.settingsDir() + QStringLiteral("/plugins.ini"), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("tessel"));
     return settings.childGroups() + settings.childKeys();
+}
+
+QStringList names(const QJsonObject& report)
+{
+    QStringList list;
+    for (const QJsonValue& name : report.value(QStringLiteral("names")).toArray())
+        list << name.toString();
+    return list;
+}
+
+// Answers every request waiting at `server` with `response`.
+int answerWaitingRequests(QTcpServer& server, const QByteArray& response)
+{
+    int answered = 0;
+    while (server.hasPendingConnections() || server.waitForNewConnection(1000)) {
+        QTcpSocket* socket = server.nextPendingConnection();
+        if (!socket->bytesAvailable())
+            socket->waitForReadyRead(5000);
+        socket->readAll();
+        socket->write(response);
+        socket->waitForBytesWritten(5000);
+        socket->disconnectFromHost();
+        ++answered;
+    }
+    return answered;
 }
 
 class Bridge : public testing::Test
@@ -155,6 +182,63 @@ TEST_F(Bridge, NoFrameAndNoLaterDocumentCallsWithAKeyItIsHanded)
     settings.beginGroup(QStringLiteral("tessel/replay"));
     EXPECT_EQ(settings.childKeys(), QStringList{QStringLiteral("own")});
     EXPECT_EQ(sx.quit(), 0);
+}
+
+// A page sends its own pane to another origin, which answers late, and meanwhile makes a
+// document of its own with a javascript: URL: that document gets no more than the page's own
+// rule, and the page the navigation brings (at once or by a redirect) still gets its bridge.
+TEST_F(Bridge, ADocumentMadeWhileThePaneNavigatesTakesNotThePlaceOfTheNextPage)
+{
+    const QByteArray trusted = pageFile(QStringLiteral("bridge/trusted.html"));
+    const QByteArray page = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                            QByteArray::number(trusted.size()) + "\r\nConnection: close\r\n\r\n" +
+                            trusted;
+    const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: " +
+                                otherServer.url(QStringLiteral("/trusted.html")).toUtf8() +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const struct
+    {
+        const char* name;
+        const QByteArray& response;
+    } cases[] = {{"answers", page}, {"redirects", redirect}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Accepts connections and answers none until told: the navigation stays on its way.
+        QTcpServer late;
+        ASSERT_TRUE(late.listen(QHostAddress::LocalHost));
+        const QString lateOrigin = QStringLiteral("http://127.0.0.1:%1").arg(late.serverPort());
+        SxProcess sx;
+        const QJsonObject policy{
+            {QStringLiteral("default"), QJsonArray{}},
+            {QStringLiteral("rules"),
+             QJsonObject{{otherServer.url(QString()), QStringLiteral("all")},
+                         {lateOrigin, QStringLiteral("all")},
+                         {pageServer.url(QString()),
+                          QJsonArray{QStringLiteral("showTaskPane"), QStringLiteral("test")}}}}};
+        const QString profile = sx.writeFile(
+            QStringLiteral("profile.json"),
+            QJsonDocument(QJsonObject{{QStringLiteral("functionPolicy"), policy}}).toJson());
+        const QString start =
+            pageServer.url(QStringLiteral("/escalate.html?next=")) +
+            QString::fromLatin1(QUrl::toPercentEncoding(lateOrigin + QStringLiteral("/next")));
+        ASSERT_TRUE(sx.start({QStringLiteral("--profile"), profile, QStringLiteral("--open-pane"),
+                              start, QStringLiteral("--pane-title"), QStringLiteral("Escalate")}))
+            << sx.log().toStdString();
+
+        const QStringList own{QStringLiteral("showTaskPane"), QStringLiteral("test")};
+        EXPECT_EQ(names(sx.waitForReport(QStringLiteral("escalate-loaded"))), own)
+            << sx.log().toStdString();
+        const QJsonObject made = sx.waitForReport(QStringLiteral("escalate-document"));
+        ASSERT_FALSE(made.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+        for (const QString& name : names(made))
+            EXPECT_TRUE(own.contains(name)) << name.toStdString();
+
+        ASSERT_GT(answerWaitingRequests(late, c.response), 0);
+        const QJsonObject next = sx.waitForReport(QStringLiteral("trusted-loaded"));
+        ASSERT_FALSE(next.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+        EXPECT_EQ(names(next).size(), 28) << sx.log().toStdString();
+        EXPECT_EQ(sx.quit(), 0);
+    }
 }
 
 TEST(Popups, WindowsThatNeverNavigateEndWithTheirOpener)

@@ -11,11 +11,12 @@ using Kind = SxBridgeKeys::Kind;
 
 const QUrl kOrigin(QStringLiteral("http://127.0.0.1:8001/"));
 const QUrl kOtherOrigin(QStringLiteral("http://127.0.0.1:8002/"));
+const QUrl kPage(QStringLiteral("http://127.0.0.1:8001/index.html"));
 
 TEST(SxBridgeKeys, ThePageKeyOpensADocumentWhoseKeyAloneCallsFromItsOrigin)
 {
     SxBridgeKeys keys;
-    keys.expectDocument();
+    keys.expectDocument(kPage);
     ASSERT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Open);
     const QString key = keys.openDocument(kOrigin);
     ASSERT_FALSE(key.isEmpty());
@@ -33,9 +34,9 @@ TEST(SxBridgeKeys, ThePageKeyOpensADocumentWhoseKeyAloneCallsFromItsOrigin)
 TEST(SxBridgeKeys, AnEarlierDocumentsKeyIsRefusedOnceTheNextOpens)
 {
     SxBridgeKeys keys;
-    keys.expectDocument();
+    keys.expectDocument(kPage);
     const QString first = keys.openDocument(kOrigin);
-    keys.expectDocument();
+    keys.expectDocument(kPage);
     const QString second = keys.openDocument(kOrigin);
     EXPECT_NE(first, second);
     EXPECT_EQ(keys.classify(kOrigin, first), Kind::Refused);
@@ -49,7 +50,7 @@ TEST(SxBridgeKeys, DocumentsOfOpaqueOriginsOpenNothing)
 {
     for (const QUrl& origin : {QUrl(), QUrl(QStringLiteral("null"))}) {
         SxBridgeKeys keys;
-        keys.expectDocument();
+        keys.expectDocument(kPage);
         EXPECT_EQ(keys.classify(origin, keys.pageKey()), Kind::Refused)
             << origin.toString().toStdString();
         EXPECT_TRUE(keys.openDocument(origin).isEmpty());
@@ -63,8 +64,8 @@ TEST(SxBridgeKeys, ADocumentOpensOncePerNavigation)
     EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused) << "before any navigation";
     EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
 
-    keys.expectDocument();
-    keys.expectDocument(); // a redirect: still one document
+    keys.expectDocument(kPage);
+    keys.expectDocument(kPage); // a redirect: still one document
     const QString key = keys.openDocument(kOrigin);
     ASSERT_FALSE(key.isEmpty());
     EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused) << "a second hello";
@@ -76,7 +77,7 @@ TEST(SxBridgeKeys, EveryPageHasItsOwnKey)
 {
     SxBridgeKeys one;
     SxBridgeKeys two;
-    one.expectDocument();
+    one.expectDocument(kPage);
     EXPECT_NE(one.pageKey(), two.pageKey());
     EXPECT_EQ(one.classify(kOrigin, two.pageKey()), Kind::Refused);
 }
@@ -86,12 +87,36 @@ TEST(SxBridgeKeys, ANavigationBeforeTheBridgeWasGivenOpensNothingAfterwards)
     // A spare page's about:blank navigated before its page had a bridge: only the navigation
     // after the handover may open a document.
     SxBridgeKeys keys;
-    keys.expectDocument();
+    keys.expectDocument(kPage);
     keys.forgetExpectedDocument();
     EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused);
     EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
 
-    keys.expectDocument();
+    keys.expectDocument(kPage);
+    EXPECT_FALSE(keys.openDocument(kOrigin).isEmpty());
+}
+
+TEST(SxBridgeKeys, OnlyADocumentOfTheNavigationsTargetOpens)
+{
+    // While the view goes to another origin, the document still shown may make documents of its
+    // own (javascript: URLs): they open nothing and leave the target its place.
+    SxBridgeKeys keys;
+    keys.expectDocument(QUrl(QStringLiteral("http://127.0.0.1:8002/next.html")));
+    EXPECT_EQ(keys.classify(kOrigin, keys.pageKey()), Kind::Refused);
+    EXPECT_TRUE(keys.openDocument(kOrigin).isEmpty());
+    EXPECT_EQ(keys.classify(kOtherOrigin, keys.pageKey()), Kind::Open);
+
+    // A redirect moves the target; the last one counts.
+    keys.expectDocument(kPage);
+    EXPECT_TRUE(keys.openDocument(kOtherOrigin).isEmpty());
+    EXPECT_FALSE(keys.openDocument(kOrigin).isEmpty());
+}
+
+TEST(SxBridgeKeys, ABlobDocumentHasTheOriginInsideItsUrl)
+{
+    SxBridgeKeys keys;
+    keys.expectDocument(QUrl(QStringLiteral("blob:http://127.0.0.1:8001/0f1e2d3c")));
+    EXPECT_TRUE(keys.openDocument(kOtherOrigin).isEmpty());
     EXPECT_FALSE(keys.openDocument(kOrigin).isEmpty());
 }
 

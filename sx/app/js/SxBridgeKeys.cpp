@@ -13,6 +13,19 @@ bool isOpaque(const QUrl& origin)
     return origin.isEmpty() || !origin.isValid() || origin.scheme().isEmpty();
 }
 
+// A blob: URL's document has the origin of the URL inside it.
+QUrl originSource(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("blob") ? QUrl(url.path()) : url;
+}
+
+bool isOriginOf(const QUrl& origin, const QUrl& url)
+{
+    const QUrl source = originSource(url);
+    return origin.scheme() == source.scheme() && origin.host() == source.host() &&
+           origin.port() == source.port();
+}
+
 } // namespace
 
 SxBridgeKeys::SxBridgeKeys()
@@ -52,16 +65,29 @@ SxBridgeKeys::Kind SxBridgeKeys::classify(const QUrl& origin, const QString& mes
     if (!looksLikeKey(message))
         return Kind::NotBridge;
     if (message == m_pageKey)
-        return m_expectingDocument && !isOpaque(origin) ? Kind::Open : Kind::Refused;
+        return mayOpen(origin) ? Kind::Open : Kind::Refused;
     if (hasOpenDocument() && message == m_documentKey && origin == m_documentOrigin)
         return Kind::Call;
     return Kind::Refused;
 }
 
+void SxBridgeKeys::expectDocument(const QUrl& target)
+{
+    m_expectingDocument = true;
+    m_expectedTarget = target;
+}
+
+bool SxBridgeKeys::mayOpen(const QUrl& origin) const
+{
+    // The document shown while its page navigates can make new documents of its own origin (a
+    // javascript: URL): none of them takes the place of the document the navigation brings.
+    return m_expectingDocument && !isOpaque(origin) && isOriginOf(origin, m_expectedTarget);
+}
+
 QString SxBridgeKeys::openDocument(const QUrl& origin)
 {
     // A hello that opens nothing leaves the open document as it is.
-    if (!m_expectingDocument || isOpaque(origin))
+    if (!mayOpen(origin))
         return QString();
     m_expectingDocument = false;
     m_documentKey = makeKey();

@@ -24,9 +24,10 @@ public:
     SxBridgeKeys();
 
     QString pageKey() const { return m_pageKey; }
-    // The main frame navigates: the next document may open. Documents that no navigation made
-    // (a javascript: URL's result, a second hello) open nothing.
-    void expectDocument() { m_expectingDocument = true; }
+    // The main frame navigates to `target` (or is redirected there): the next document of the
+    // target's origin may open. Documents that no navigation made (a javascript: URL's result, a
+    // second hello) open nothing, nor does the document still shown while the navigation runs.
+    void expectDocument(const QUrl& target);
     // Only a navigation after this may open a document.
     void forgetExpectedDocument() { m_expectingDocument = false; }
     // Classifies a prompt from a frame of `origin` with `message` as its text.
@@ -48,8 +49,11 @@ public:
     static QString withoutKeys(QString text);
 
 private:
+    bool mayOpen(const QUrl& origin) const;
+
     QString m_pageKey;
     QString m_documentKey;
     QUrl m_documentOrigin;
+    QUrl m_expectedTarget;
     bool m_expectingDocument = false;
 };

@@ -304,7 +304,7 @@ bool SxWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 {
     const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     if (accepted && isMainFrame)
-        m_keys.expectDocument();
+        m_keys.expectDocument(url);
     return accepted;
 }
 
