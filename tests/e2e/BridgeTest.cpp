@@ -241,6 +241,24 @@ TEST_F(Bridge, ADocumentMadeWhileThePaneNavigatesTakesNotThePlaceOfTheNextPage)
     }
 }
 
+// A callback that calls the bridge again with itself while its answer lets it go: the page keeps
+// the function the new call holds, and later calls reach it.
+TEST(Reentry, AFunctionHandedBackFromItsOwnCallbackIsStillCalledLater)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("bridge/reentrant.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Reentry")}));
+    const QJsonObject ready = sx.waitForReport(QStringLiteral("reentrant-ready"));
+    ASSERT_FALSE(ready.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(ready.value(QStringLiteral("vip")).toInt(), 1);
+    EXPECT_EQ(ready.value(QStringLiteral("info")).toInt(), 2) << "each call, its own callback";
+    ASSERT_TRUE(sx.control(QStringLiteral("skin dark")));
+    const QJsonObject theme = sx.waitForReport(QStringLiteral("reentrant-theme"), 15000);
+    EXPECT_FALSE(theme.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(Popups, WindowsThatNeverNavigateEndWithTheirOpener)
 {
     SxProcess sx;

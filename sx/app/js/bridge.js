@@ -100,13 +100,25 @@
 
   // The page's function runs as the listener of an event of its own: what it throws is reported
   // as uncaught at the page's own line, and the call goes on.
-  function callPage(number, args) {
-    var fn = functions.get(number);
+  function invoke(fn, args) {
     if (fn === undefined)
       return;
     var target = new Target();
     apply(addListener, target, [RUN, function () { apply(fn, null, args); }]);
     apply(dispatch, target, [new Event(RUN)]);
+  }
+
+  function callPage(number, args) {
+    invoke(functions.get(number), args);
+  }
+
+  function release(list) {
+    for (var j = 0; j < list.length; ++j) {
+      var fn = functions.get(list[j]);
+      functions.delete(list[j]);
+      if (fn !== undefined && numbers.get(fn) === list[j])
+        numbers.delete(fn);
+    }
   }
 
   function settle(answer, name) {
@@ -115,20 +127,16 @@
     // A refusal keeps its documented result (undefined) and tells the console why.
     if (answer[ANSWER_STATUS] === STATUS_REFUSED && typeof answer[ANSWER_REFUSAL] === 'string')
       apply(warn, console, [name + ': ' + answer[ANSWER_REFUSAL]]);
-    var callbacks = answer[ANSWER_CALLBACKS];
-    if (callbacks) {
-      for (var i = 0; i < callbacks.length; ++i)
-        callPage(callbacks[i][0], callbacks[i][1]);
-    }
-    var released = answer[ANSWER_RELEASED];
-    if (released) {
-      for (var j = 0; j < released.length; ++j) {
-        var fn = functions.get(released[j]);
-        functions.delete(released[j]);
-        if (fn !== undefined && numbers.get(fn) === released[j])
-          numbers.delete(fn);
-      }
-    }
+    // The releases are of the call's end, before its callbacks run: a callback that hands its
+    // own function to a new call gives it a new number, which the new call keeps.
+    var callbacks = answer[ANSWER_CALLBACKS] || [];
+    var due = new Array(callbacks.length);
+    for (var i = 0; i < callbacks.length; ++i)
+      due[i] = functions.get(callbacks[i][0]);
+    if (answer[ANSWER_RELEASED])
+      release(answer[ANSWER_RELEASED]);
+    for (var k = 0; k < due.length; ++k)
+      invoke(due[k], callbacks[k][1]);
     return answer[ANSWER_HAS_VALUE] ? answer[ANSWER_VALUE] : undefined;
   }
 
