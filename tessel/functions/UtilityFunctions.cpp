@@ -11,7 +11,9 @@
 #include "host/ui/HostMessageDialog.h"
 #include "host/ui/HostStyle.h"
 
+#include <QList>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSettings>
 #include <QWidget>
 
@@ -23,6 +25,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcSettings, "tessel.settings", QtWarningMsg)
 
 constexpr char settingsGroup[] = "tessel";
+
+// The boxes msgBox opened; each goes from the list when it is deleted.
+QList<QPointer<HostMessageDialog>>& openMessageBoxes()
+{
+    static QList<QPointer<HostMessageDialog>> boxes;
+    return boxes;
+}
+
+bool roomForMessageBox()
+{
+    openMessageBoxes().removeAll(QPointer<HostMessageDialog>());
+    return openMessageBoxes().size() < messageBoxLimit;
+}
 
 // Why the store cannot keep `name` as a name of its own, or empty when it can. A separator would
 // make a sub-group that another group and key also reach, and text that is not valid UTF-16
@@ -118,6 +133,8 @@ QString getColor()
 void msgBox(int width, int height, const QString& title, const QString& content,
             const QString& buttonText)
 {
+    if (!roomForMessageBox())
+        return;
     HostApplication* application = HostApplication::instance();
     QWidget* parent = application ? application->currentMainWindow() : nullptr;
     auto* dialog = new HostMessageDialog(parent, HostMessageDialog::InformationIcon);
@@ -128,6 +145,7 @@ void msgBox(int width, int height, const QString& title, const QString& content,
     dialog->setContent(content);
     dialog->setButtons({HostMessageDialog::PrimaryButton});
     dialog->setButtonText(HostMessageDialog::PrimaryButton, buttonText);
+    openMessageBoxes().append(dialog);
     dialog->openNonBlocking();
 }
 

@@ -13,7 +13,7 @@ QString test();
 QString getColor();
 
 // Opens a host message box of width x height (scaled for the DPI) with one button, and returns
-// before the user answers.
+// before the user answers. While messageBoxLimit of them are open, it opens none.
 void msgBox(int width, int height, const QString& title, const QString& content,
             const QString& buttonText);
 
@@ -24,6 +24,8 @@ inline constexpr int settingsNameLimit = 128;
 inline constexpr int settingsGroupKeyLimit = 500;
 // The most keys the whole "tessel" group holds, every page group together.
 inline constexpr int settingsTesselKeyLimit = 1000;
+// The most message boxes open at a time: each is a window of its own.
+inline constexpr int messageBoxLimit = 16;
 
 // Integer settings in the host's plug-in store under "tessel/<group>/<key>" ("tessel/<key>" for
 // an empty group), group and key as plain QSettings names, so that other writers of the store

@@ -123,6 +123,32 @@ INSTANTIATE_TEST_SUITE_P(Factors, MessageBoxScaling,
                                            MessageBoxCase{1.25, QSize(500, 250)},
                                            MessageBoxCase{1.5, QSize(600, 300)}));
 
+// A page that calls msgBox in a loop: only so many boxes are open at a time, and a closed one
+// makes room again.
+TEST_F(MessageBox, OnlySoManyBoxesAreOpenAtATime)
+{
+    const auto openBoxes = [] {
+        QList<HostMessageDialog*> boxes;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* dialog = qobject_cast<HostMessageDialog*>(widget))
+                boxes << dialog;
+        }
+        return boxes;
+    };
+    for (int i = 0; i <= tessel::messageBoxLimit; ++i)
+        EXPECT_EQ(msgBox(400, 200).status, HostJsCallHandled);
+    EXPECT_EQ(openBoxes().size(), tessel::messageBoxLimit);
+
+    openBoxes().front()->button(HostMessageDialog::PrimaryButton)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    msgBox(400, 200);
+    EXPECT_EQ(openBoxes().size(), tessel::messageBoxLimit) << "a closed box makes room";
+    for (HostMessageDialog* box : openBoxes())
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openBoxes().isEmpty());
+}
+
 TEST_F(MessageBox, PageTextsAreShownAsTheyAre)
 {
     const QString markup = QStringLiteral("<b>bold</b> & <img src=\"http://x/y.png\">");
