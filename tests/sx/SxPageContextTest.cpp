@@ -124,6 +124,38 @@ TEST_F(PageContextTest, ACallbackDuringTheCallTravelsInItsAnswerWithItsRelease)
     EXPECT_TRUE(scripts.isEmpty());
 }
 
+// A function the page sends where none is taken, or with a call that is refused before it runs:
+// no native code holds it, so the answer lets it go, or the page would keep it for ever.
+TEST_F(PageContextTest, AFunctionNoNativeCodeTookIsLetGoInTheAnswer)
+{
+    const auto fn = [](int number) {
+        return QJsonObject{{SxBridgeProtocol::kFunctionTag, number}};
+    };
+    QJsonArray tooMany;
+    for (int i = 0; i <= SxPageContext::kMaxArguments; ++i)
+        tooMany.append(fn(7));
+    const struct
+    {
+        const char* name;
+        SxBridgeProtocol::CallRequest request;
+        int number;
+    } cases[] = {
+        {"where a text is declared",
+         {0, functionId(QStringLiteral("calculateFormula")), {fn(4)}},
+         4},
+        {"twice where texts are declared",
+         {0, functionId(QStringLiteral("dataCollect")), {fn(5), fn(5)}},
+         5},
+        {"with too many arguments", {0, functionId(QStringLiteral("isVip")), tooMany}, 7},
+        {"to no function", {0, 999999, {fn(8)}}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(context->call(c.request).released, QJsonArray{c.number});
+        EXPECT_EQ(context->liveFunctionCount(), 0u);
+    }
+}
+
 TEST_F(PageContextTest, AKeptFunctionIsCalledLaterAsDataAndNotAfterTheContextEnds)
 {
     const SxBridgeProtocol::CallAnswer answer =

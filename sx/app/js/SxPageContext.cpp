@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <utility>
 
@@ -172,6 +173,29 @@ void SxPageContext::finishCall(void* finishArg, const HostJsValue* result)
 }
 
 SxBridgeProtocol::CallAnswer SxPageContext::call(const SxBridgeProtocol::CallRequest& request)
+{
+    SxBridgeProtocol::CallAnswer done = run(request);
+    releaseUnheld(request.arguments, &done.released);
+    return done;
+}
+
+void SxPageContext::releaseUnheld(const QJsonArray& sent, QJsonArray* released) const
+{
+    // A function sent where none is taken, or with a call refused before it ran, has no native
+    // holder whose release would tell the page.
+    QSet<qint64> listed;
+    for (const QJsonValue& number : *released)
+        listed.insert(qint64(number.toDouble()));
+    for (const QJsonValue& argument : sent) {
+        const qint64 id = SxJsMarshal::functionId(argument);
+        if (id > 0 && m_functions.find(id) == m_functions.end() && !listed.contains(id)) {
+            listed.insert(id);
+            released->append(double(id));
+        }
+    }
+}
+
+SxBridgeProtocol::CallAnswer SxPageContext::run(const SxBridgeProtocol::CallRequest& request)
 {
     CallFrame frame;
     // A page lets go of a context before it closes it, so no request reaches a closed one.

@@ -48,7 +48,8 @@ public:
     std::vector<SxBridgeProtocol::Extension> describe() const;
     int extensionCount() const { return int(m_extensions.size()); }
 
-    // Runs the call; a refused call answers HostJsCallRefused.
+    // Runs the call; a refused call answers HostJsCallRefused. The answer lets go of every
+    // function the call sent that native code does not hold.
     SxBridgeProtocol::CallAnswer call(const SxBridgeProtocol::CallRequest& request);
 
     // Calls the page's function with `arguments`: inside the document's call in progress, the
@@ -76,6 +77,9 @@ private:
         std::unordered_map<std::int32_t, std::size_t> byId;
     };
 
+    SxBridgeProtocol::CallAnswer run(const SxBridgeProtocol::CallRequest& request);
+    // Adds the functions in `sent` that no native code holds to `released`.
+    void releaseUnheld(const QJsonArray& sent, QJsonArray* released) const;
     HostJsValue functionValue(qint64 functionId);
     void functionReleased(SxPageFunction* function);
     SxBridgeProtocol::CallAnswer answer(int status, CallFrame& frame);
