@@ -259,6 +259,23 @@ TEST(Reentry, AFunctionHandedBackFromItsOwnCallbackIsStillCalledLater)
     EXPECT_EQ(sx.quit(), 0);
 }
 
+// A document of an opaque origin (a data: URL the pane is sent to) opens no bridge.
+TEST(OpaqueOrigins, ADataUrlDocumentGetsNoExtension)
+{
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"),
+                          SxProcess::pageUrl(QStringLiteral("bridge/opaque.html")),
+                          QStringLiteral("--pane-title"), QStringLiteral("Opaque")}));
+    EXPECT_EQ(sx.waitForReport(QStringLiteral("opaque-start")).value(QStringLiteral("extension")),
+              QStringLiteral("object"))
+        << sx.log().toStdString();
+    const QJsonObject data = sx.waitForReport(QStringLiteral("opaque-data"));
+    ASSERT_FALSE(data.contains(QStringLiteral("timeout"))) << sx.log().toStdString();
+    EXPECT_EQ(data.value(QStringLiteral("origin")).toString(), QStringLiteral("null"));
+    EXPECT_EQ(data.value(QStringLiteral("extension")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
 TEST(Popups, WindowsThatNeverNavigateEndWithTheirOpener)
 {
     SxProcess sx;
