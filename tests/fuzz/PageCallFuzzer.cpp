@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "js/SxJsCore.h"
+#include "js/SxJsMarshal.h"
 #include "js/SxPageContext.h"
 #include "js/SxWebPage.h"
 
@@ -19,6 +20,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -70,13 +72,36 @@ struct Host
 
 Host* host = nullptr; // made once, lives as long as the process
 
+// Each page function the call sent is still held by native code or let go in the answer: the
+// page's table of functions never keeps one that nothing will call.
+void requireSentFunctionsHeldOrReleased(const SxPageContext& context,
+                                        const SxBridgeProtocol::CallRequest& call,
+                                        const SxBridgeProtocol::CallAnswer& answer)
+{
+    QSet<qint64> sent;
+    for (const QJsonValue& argument : call.arguments) {
+        const qint64 id = SxJsMarshal::functionId(argument);
+        if (id > 0)
+            sent.insert(id);
+    }
+    QSet<qint64> released;
+    for (const QJsonValue& id : answer.released)
+        released.insert(qint64(id.toDouble()));
+    fuzzsupport::require(std::size_t(sent.subtract(released).size()) <= context.liveFunctionCount(),
+                         "a sent function neither held nor released");
+}
+
 // As SxWebPage::answerRequest: the size bound, the request's parse, the call, the answer.
 QString answer(SxPageContext& context, const QString& request)
 {
     const std::optional<SxBridgeProtocol::CallRequest> call = SxBridgeProtocol::parseCall(
         SxBridgeProtocol::parseRequest(request, SxWebPage::kMaxRequestLength),
         context.extensionCount());
-    return call ? SxBridgeProtocol::formatAnswer(context.call(*call)) : QString();
+    if (!call)
+        return QString();
+    const SxBridgeProtocol::CallAnswer answered = context.call(*call);
+    requireSentFunctionsHeldOrReleased(context, *call, answered);
+    return SxBridgeProtocol::formatAnswer(answered);
 }
 
 } // namespace
