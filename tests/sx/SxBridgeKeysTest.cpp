@@ -125,8 +125,9 @@ TEST(SxBridgeKeys, ABlobDocumentHasTheOriginInsideItsUrl)
 TEST(SxBridgeKeys, KeysAreBlottedOutOfWhatIsPrinted)
 {
     SxBridgeKeys keys;
-    keys.expectDocument();
-    const QString documentKey = keys.openDocument(QUrl(QStringLiteral("https://a.example")));
+    keys.expectDocument(kPage);
+    const QString documentKey = keys.openDocument(kOrigin);
+    ASSERT_FALSE(documentKey.isEmpty());
     const QString text =
         QStringLiteral("Blocked prompt('%1') and '%2', prefix alone: sx-bridge:xyz")
             .arg(keys.pageKey(), documentKey);
