@@ -31,8 +31,7 @@ QString SxHost::sampleMiniProgram()
 {
     const QString relative = QStringLiteral("examples/miniprogram/index.html");
     const QStringList roots{QCoreApplication::applicationDirPath() + QStringLiteral("/../share/sx"),
-                            QCoreApplication::applicationDirPath() + QStringLiteral("/.."),
-                            QStringLiteral(SX_SOURCE_DIR)};
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/..")};
     for (const QString& root : roots) {
         const QFileInfo file(QDir(root).filePath(relative));
         if (file.isFile())

@@ -32,9 +32,6 @@ QStringList SxModule::candidatePaths()
     paths << binary.filePath(QStringLiteral(SX_INSTALLED_MODULE_DIR "/") +
                              QLatin1String(kModuleName));
 #endif
-#ifdef SX_BUILD_MODULE_PATH
-    paths << QStringLiteral(SX_BUILD_MODULE_PATH);
-#endif
     return paths;
 }
 

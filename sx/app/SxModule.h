@@ -15,8 +15,7 @@ public:
     SxModule& operator=(const SxModule&) = delete;
 
     // Where libtessel.so is looked for, in order: $SX_TESSEL_MODULE, beside the sx binary, the
-    // build tree's lib folder beside bin, the installed module's folder relative to bin, the build
-    // tree sx was built in.
+    // build tree's lib folder beside bin, the installed module's folder relative to bin.
     static QStringList candidatePaths();
     bool load(QString* error);
     void unload();

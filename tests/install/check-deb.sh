@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the built Debian packages in a scratch root (dpkg -x) and checks what each holds: the
 # module with its data off the linker's path, the versioned runtime libraries, the development
-# files, sx, and in each the copyright and changelog; shlibs and computed dependencies.
+# files, sx, and in each the copyright and changelog; shlibs and computed dependencies; no path
+# of the build machine.
 #
 #   check-deb.sh BUILD_DIR
 set -euo pipefail
@@ -65,6 +66,13 @@ if deb=$(deb_of tessel-addin); then
     grep -Eq "$needed" <<<"$depends" || fail "tessel-addin does not depend on $needed ($depends)"
   done
 fi
+
+# No file of a package names the tree it was built from.
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+for root in "$scratch"/*/; do
+  "$(dirname "$0")/check-paths.sh" "${root%/}" "$source" "$(cd "$build" && pwd)" >/dev/null ||
+    fail "$(basename "$root") holds a path of the build machine"
+done
 
 [ "$failures" = 0 ] && echo "packages ok"
 exit $((failures > 0))
