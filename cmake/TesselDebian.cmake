@@ -33,7 +33,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # A Debian revision: the packaging is not part of the upstream tree's version.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_CONTACT "tessel maintainers <maintainers@users.noreply.c-seed-1538d640.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "web task panes and dialogs for the spreadsheet host")
+# Each package's synopsis is the first line of its component's description: a project-wide
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY would be put before it as every package's synopsis. cpack
+# indents the other lines itself; a line given indented would become a verbatim one.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -47,10 +49,10 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # The ldconfig trigger runs ldconfig once per dpkg run for the runtime libraries.
 set(CPACK_DEBIAN_SDK_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/libsxsdk1/triggers)
 set(CPACK_DEBIAN_SDK_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_COMPONENT_SDK_DESCRIPTION "tessel host SDK runtime\n The host services as add-in modules see them (libsxsdk.so.1)\n and the platform layer (libtsplatform.so.1).")
-set(CPACK_COMPONENT_MODULE_DESCRIPTION "tessel add-in module\n Shows web pages in task panes and web dialogs of the spreadsheet host\n and gives each page the Extension object. The host loads the module\n from its own folder.")
+set(CPACK_COMPONENT_SDK_DESCRIPTION "tessel host SDK runtime\nThe host services as add-in modules see them (libsxsdk.so.1)\nand the platform layer (libtsplatform.so.1).")
+set(CPACK_COMPONENT_MODULE_DESCRIPTION "tessel add-in module\nShows web pages in task panes and web dialogs of the spreadsheet host\nand gives each page the Extension object. The host loads the module\nfrom its own folder.")
 set(CPACK_DEBIAN_MODULE_PACKAGE_DEPENDS "libsxsdk1 ${tessel_deb_exact}")
-set(CPACK_COMPONENT_DEV_DESCRIPTION "tessel host SDK development files\n Headers, the CMake package (find_package(Tessel)) and the pkg-config\n file sxsdk.pc for building hosts and modules against the SDK.")
+set(CPACK_COMPONENT_DEV_DESCRIPTION "tessel host SDK development files\nHeaders, the CMake package (find_package(Tessel)) and the pkg-config\nfile sxsdk.pc for building hosts and modules against the SDK.")
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 if(TESSEL_QT_MAJOR STREQUAL "6")
   set(tessel_deb_qt_dev qt6-base-dev)
@@ -59,7 +61,7 @@ else()
 endif()
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
   "libsxsdk1 ${tessel_deb_exact}, ${tessel_deb_qt_dev}, libjsoncpp-dev, pkg-config")
-set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\n A small spreadsheet on Qt WebEngine that loads the tessel add-in module.")
+set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\nA small spreadsheet on Qt WebEngine that loads the tessel add-in module.")
 set(CPACK_DEBIAN_SX_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SX_PACKAGE_DEPENDS "tessel-addin ${tessel_deb_exact}")
 # --formula-engine calc runs the office where it is installed; sx works without it.

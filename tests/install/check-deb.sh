@@ -67,6 +67,20 @@ if deb=$(deb_of tessel-addin); then
   done
 fi
 
+# Each package has a synopsis of its own, and its long description is wrapped text: a line with
+# two leading spaces would be shown verbatim.
+synopses=
+for deb in "$build"/*.deb; do
+  description=$(dpkg-deb -f "$deb" Description)
+  synopsis=$(head -n 1 <<<"$description")
+  name=$(dpkg-deb -f "$deb" Package)
+  if grep -qxF "$synopsis" <<<"$synopses"; then
+    fail "$name has the synopsis of another package: $synopsis"
+  fi
+  synopses+=$synopsis$'\n'
+  ! tail -n +2 <<<"$description" | grep -q '^  ' || fail "$name's description has verbatim lines"
+done
+
 # No file of a package names the tree it was built from.
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 for root in "$scratch"/*/; do
