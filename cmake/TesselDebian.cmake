@@ -59,8 +59,8 @@ if(TESSEL_QT_MAJOR STREQUAL "6")
 else()
   set(tessel_deb_qt_dev qtbase5-dev)
 endif()
-set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-  "libsxsdk1 ${tessel_deb_exact}, ${tessel_deb_qt_dev}, libjsoncpp-dev, pkg-config")
+# What the installed headers include: the SDK's and Qt's.
+set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsxsdk1 ${tessel_deb_exact}, ${tessel_deb_qt_dev}")
 set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\nA small spreadsheet on Qt WebEngine that loads the tessel add-in module.")
 set(CPACK_DEBIAN_SX_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SX_PACKAGE_DEPENDS "tessel-addin ${tessel_deb_exact}")

@@ -54,6 +54,13 @@ if ls "$build"/sx_*.deb >/dev/null 2>&1; then
     ! "$lib/tessel/libtessel.so"
 fi
 
+# The development package needs the runtime and Qt's development files, what its headers include.
+if deb=$(deb_of libsxsdk-dev); then
+  for needed in $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g' | tr -d ' ' | tr ',' ' '); do
+    [[ $needed =~ ^(libsxsdk1|qtbase5-dev|qt6-base-dev)$ ]] || fail "libsxsdk-dev depends on $needed"
+  done
+fi
+
 # The runtime announces its soname; the module's dependencies were computed, not only listed.
 if deb=$(deb_of libsxsdk1); then
   dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./shlibs 2>/dev/null | grep -q '^libsxsdk 1 libsxsdk1' ||

@@ -37,6 +37,17 @@ includedir=$(pkg-config --variable=includedir sxsdk)
 moduledir_pc=$(pkg-config --variable=moduledir sxsdk)
 [ -f "$moduledir_pc/libtessel.so" ] || fail "sxsdk.pc's moduledir is $moduledir_pc"
 
+# A host is given what the installed headers include, the SDK and Qt, and nothing the SDK's
+# sources use alone: each module sxsdk.pc requires is Qt's, each library the CMake targets pass
+# on is Tessel's or Qt's.
+for required in $(pkg-config --print-requires sxsdk | awk '{ print $1 }'); do
+  [[ $required == Qt[56]* ]] || fail "sxsdk.pc requires $required"
+done
+targets=$stage/$libdir/cmake/Tessel/TesselTargets.cmake
+for library in $(sed -n 's/^ *INTERFACE_LINK_LIBRARIES "\(.*\)"$/\1/p' "$targets" | tr ';' ' '); do
+  [[ $library =~ ^(Tessel|Qt[56]):: ]] || fail "the CMake package passes $library on to hosts"
+done
+
 if [ "$link_probe" = 1 ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
