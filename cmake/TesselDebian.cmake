@@ -61,7 +61,7 @@ else()
 endif()
 # What the installed headers include: the SDK's and Qt's.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "libsxsdk1 ${tessel_deb_exact}, ${tessel_deb_qt_dev}")
-set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\nA small spreadsheet on Qt WebEngine that loads the tessel add-in module.")
+set(CPACK_COMPONENT_SX_DESCRIPTION "reference spreadsheet host for tessel\nA small spreadsheet on Qt WebEngine that loads the tessel add-in module\nand shows its task panes and web dialogs, with a sample mini program\n(sx(1) lists its options).")
 set(CPACK_DEBIAN_SX_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_SX_PACKAGE_DEPENDS "tessel-addin ${tessel_deb_exact}")
 # --formula-engine calc runs the office where it is installed; sx works without it.
