@@ -24,8 +24,16 @@ cd "$root"
 scripts/setup.sh --packaging
 jobs=${TESSEL_JOBS:-$(nproc)}
 
+# Debian's build flags, as its packages are built: hardening (fortify, stack protector, relro,
+# bind now) and the source folder mapped out of the debug information. CMake reads no CPPFLAGS.
+buildflags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cxxflags="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)"
+ldflags=$(buildflags LDFLAGS)
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DTESSEL_PACKAGE_DEB=ON -DTESSEL_BUILD_BENCH=OFF -DTESSEL_QT_MAJOR="$qt"
+  -DTESSEL_PACKAGE_DEB=ON -DTESSEL_BUILD_BENCH=OFF -DTESSEL_QT_MAJOR="$qt" \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags"
 ninja -C "$build" -j "$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)

@@ -88,6 +88,14 @@ for deb in "$build"/*.deb; do
   ! tail -n +2 <<<"$description" | grep -q '^  ' || fail "$name's description has verbatim lines"
 done
 
+# Every binary was linked with Debian's hardening flags: relocations read-only and bound at load.
+while IFS= read -r -d '' file; do
+  [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
+  dynamic=$(readelf -d "$file")
+  grep -Eq '\(FLAGS_1\).* NOW' <<<"$dynamic" || fail "${file#"$scratch"/} is not bound at load (-z now)"
+  readelf -lW "$file" | grep -q GNU_RELRO || fail "${file#"$scratch"/} has no RELRO segment"
+done < <(find "$scratch" -type f -print0)
+
 # No file of a package names the tree it was built from.
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 for root in "$scratch"/*/; do
