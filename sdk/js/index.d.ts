@@ -131,7 +131,8 @@ declare namespace Tessel {
 
         /**
          * Shows a host message box (size in device-independent pixels) with one button and
-         * returns at once; the button pressed is not reported.
+         * returns at once; the button pressed is not reported. While 16 boxes are open it shows
+         * none and the console says so.
          */
         msgBox(width: number, height: number, title: string, content: string, buttonText: string): void;
 

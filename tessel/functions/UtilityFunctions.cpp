@@ -130,11 +130,13 @@ QString getColor()
                                                    {QStringLiteral("r"), color.red()}});
 }
 
-void msgBox(int width, int height, const QString& title, const QString& content,
-            const QString& buttonText)
+HostJsCallStatus msgBox(int width, int height, const QString& title, const QString& content,
+                        const QString& buttonText)
 {
-    if (!roomForMessageBox())
-        return;
+    if (!roomForMessageBox()) {
+        qCWarning(lcJsApi) << "refused a message box:" << messageBoxLimit << "are open";
+        return HostJsCallRefused;
+    }
     HostApplication* application = HostApplication::instance();
     QWidget* parent = application ? application->currentMainWindow() : nullptr;
     auto* dialog = new HostMessageDialog(parent, HostMessageDialog::InformationIcon);
@@ -147,6 +149,7 @@ void msgBox(int width, int height, const QString& title, const QString& content,
     dialog->setButtonText(HostMessageDialog::PrimaryButton, buttonText);
     openMessageBoxes().append(dialog);
     dialog->openNonBlocking();
+    return HostJsCallHandled;
 }
 
 int readRegInt(const QString& group, const QString& key, int defaultValue)

@@ -13,9 +13,10 @@ QString test();
 QString getColor();
 
 // Opens a host message box of width x height (scaled for the DPI) with one button, and returns
-// before the user answers. While messageBoxLimit of them are open, it opens none.
-void msgBox(int width, int height, const QString& title, const QString& content,
-            const QString& buttonText);
+// before the user answers. While messageBoxLimit of them are open, it opens none and refuses
+// the call, which the page's console reports.
+HostJsCallStatus msgBox(int width, int height, const QString& title, const QString& content,
+                        const QString& buttonText);
 
 // Bounds on what pages can make the host store; no real page comes near them.
 // The longest group or key name, in UTF-16 code units.

@@ -135,14 +135,15 @@ TEST_F(MessageBox, OnlySoManyBoxesAreOpenAtATime)
         }
         return boxes;
     };
-    for (int i = 0; i <= tessel::messageBoxLimit; ++i)
+    for (int i = 0; i < tessel::messageBoxLimit; ++i)
         EXPECT_EQ(msgBox(400, 200).status, HostJsCallHandled);
+    EXPECT_EQ(msgBox(400, 200).status, HostJsCallRefused) << "the page's console says so";
     EXPECT_EQ(openBoxes().size(), tessel::messageBoxLimit);
 
     openBoxes().front()->button(HostMessageDialog::PrimaryButton)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    msgBox(400, 200);
-    EXPECT_EQ(openBoxes().size(), tessel::messageBoxLimit) << "a closed box makes room";
+    EXPECT_EQ(msgBox(400, 200).status, HostJsCallHandled) << "a closed box makes room";
+    EXPECT_EQ(openBoxes().size(), tessel::messageBoxLimit);
     for (HostMessageDialog* box : openBoxes())
         box->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
