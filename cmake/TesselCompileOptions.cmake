@@ -20,8 +20,10 @@ if(TESSEL_SANITIZE OR TESSEL_FUZZ)
   target_link_options(tessel_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(TESSEL_FUZZ)
-  # Coverage for libFuzzer in every library; only the fuzz targets link its main.
+  # Coverage for libFuzzer in every library; only the fuzz targets link its main. The code's own
+  # assertions hold in the fuzz build too: one that fails is a finding.
   target_compile_options(tessel_compile_options INTERFACE -fsanitize=fuzzer-no-link)
+  target_compile_definitions(tessel_compile_options INTERFACE QT_FORCE_ASSERTS)
 endif()
 
 # tessel_link_no_undefined(target): a shared library must resolve every symbol at link time.

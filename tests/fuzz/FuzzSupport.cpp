@@ -37,8 +37,11 @@ void startApplication()
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's warnings (an offscreen window cannot be raised, ...) are no findings and would
-    // drown libFuzzer's own report.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // drown libFuzzer's own report; a fatal message (a failed assertion) is one.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "fuzz: %s\n", qPrintable(text));
+    });
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
