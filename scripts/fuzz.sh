@@ -3,10 +3,10 @@
 #
 #   scripts/fuzz.sh TARGET MINUTES [LIBFUZZER-OPTION...]
 #
-# TARGET is a name of tests/fuzz (page_call, formula, csv, profile, options, json_params,
-# variant, utf, version). New inputs go to build/fuzz/corpus/TARGET, beside the seeds and the
-# regression inputs of tests/fuzz, which stay as they are; a failing input is written to
-# build/fuzz/artifacts/TARGET/.
+# TARGET is a name of tests/fuzz (page_call, page_sequence, formula, csv, profile, options,
+# json_params, variant, utf, version). New inputs go to build/fuzz/corpus/TARGET, beside the
+# seeds and the regression inputs of tests/fuzz, which stay as they are; a failing input is
+# written to build/fuzz/artifacts/TARGET/. A dictionary tests/fuzz/TARGET.dict is used when there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,10 @@ artifacts=build/fuzz/artifacts/$target
 mkdir -p "$work" "$artifacts"
 inputs=("$work" "tests/fuzz/corpus/$target")
 if [ -d "tests/fuzz/regressions/$target" ]; then inputs+=("tests/fuzz/regressions/$target"); fi
+options=()
+if [ -f "tests/fuzz/$target.dict" ]; then options+=("-dict=tests/fuzz/$target.dict"); fi
 
 export QT_QPA_PLATFORM=offscreen
 exec "build/fuzz/bin/fuzz_$target" -max_total_time=$((minutes * 60)) -timeout=10 \
-  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "${inputs[@]}"
+  -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$artifacts/" "${options[@]}" "$@" \
+  "${inputs[@]}"

@@ -2,75 +2,23 @@
 // sx's web page does, then run by a page context of sx's JS core with the add-in's "Extension"
 // object (every function of the table), on a host without windows of its own.
 
+#include "FuzzPageHost.h"
 #include "FuzzSupport.h"
 
-#include "js/SxJsCore.h"
 #include "js/SxJsMarshal.h"
 #include "js/SxPageContext.h"
 #include "js/SxWebPage.h"
 
 #include "jsapi/ExtensionFactory.h"
 
-#include "host/base/HostApplication.h"
-#include "host/base/HostRegistry.h"
-#include "host/base/HostRuntime.h"
-#include "host/base/HostUsageEvents.h"
-#include "host/browser/HostUrlCheck.h"
-#include "host/ui/HostSkin.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
 
-class SkinApplication final : public HostApplication
-{
-public:
-    HostSkin* skin() override { return &skinObject; }
-    HostSkin skinObject;
-};
-
-// Nothing a page asks to open reaches the system.
-class ClosedUrlCheck final : public HostUrlCheck
-{
-public:
-    bool mayOpen(const QUrl&) const override { return false; }
-};
-
-class DroppedUsageEvents final : public HostUsageEvents
-{
-public:
-    void postGeneralEvent(const QString&, const QHash<QString, QString>&, int, int, int,
-                          bool) override
-    {}
-};
-
-struct Host
-{
-    Host()
-        : registry(settingsFolder.path())
-    {
-        HostRuntime::install(&runtime);
-        HostApplication::install(&application);
-        HostUrlCheck::install(&urlCheck);
-        HostUsageEvents::install(&usageEvents);
-        HostRegistry::install(&registry);
-        core.install();
-    }
-
-    HostRuntime runtime;
-    SkinApplication application;
-    ClosedUrlCheck urlCheck;
-    DroppedUsageEvents usageEvents;
-    QTemporaryDir settingsFolder;
-    HostRegistry registry;
-    SxJsCore core;
-};
-
-Host* host = nullptr; // made once, lives as long as the process
+fuzzsupport::PageHost* host = nullptr;
 
 // Each page function the call sent is still held by native code or let go in the answer: the
 // page's table of functions never keeps one that nothing will call.
@@ -109,7 +57,7 @@ QString answer(SxPageContext& context, const QString& request)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::startApplication();
-    host = new Host;
+    host = new fuzzsupport::PageHost;
     return 0;
 }
 

@@ -57,6 +57,7 @@ public:
     HRESULT deliver(const SxPageFunction& function, const std::vector<HostJsValue>& arguments);
 
     std::size_t liveFunctionCount() const { return m_functions.size(); }
+    bool holdsFunction(qint64 functionId) const { return m_functions.count(functionId) != 0; }
 
     // Where the registrar's adopt puts a new object and finish puts a call's result.
     struct CallFrame
