@@ -40,6 +40,23 @@ TEST(SxBridgeProtocol, RequestsNoPageShouldSendAreNoCalls)
     EXPECT_EQ(operationOf(QJsonArray{QStringLiteral("0")}), -1);
 }
 
+// Qt 5.15's parser leaks the first value of a repeated member when it is an array or object.
+TEST(SxBridgeProtocol, ARequestRepeatingAContainerMemberIsNoRequest)
+{
+    const struct
+    {
+        const char* text;
+        int size;
+    } cases[] = {
+        {R"([1,0,0,[{"a":[1],"a":[2]}]])", 0},
+        {R"([1,0,0,[{"a":{},"a":1}]])", 0},
+        {R"([1,0,0,[{"a":1,"a":[2]}]])", 4},
+        {R"([1,0,0,[{"a":[1],"b":[2]}]])", 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseRequest(QString::fromUtf8(c.text), 1024).size(), c.size) << c.text;
+}
+
 TEST(SxBridgeProtocol, AnswersKeepTheirShapeAndEmptyListsAreZero)
 {
     CallAnswer answer;

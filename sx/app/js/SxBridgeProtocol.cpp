@@ -3,6 +3,7 @@
 #include "SxJsonText.h"
 
 #include "host/js/HostJsTypes.h"
+#include "host/js/HostJsonConvert.h"
 
 #include <QJsonDocument>
 
@@ -37,8 +38,13 @@ QJsonArray parseRequest(const QString& text, int maxLength)
 {
     if (text.size() > maxLength)
         return {};
+    const QByteArray json = text.toUtf8();
+    // Qt 5.15's parser leaks the earlier value of such a member: a page repeating one in every
+    // call would grow the host without end. The page's bridge never sends one.
+    if (HostJsonConvert::repeatsContainerMember(json))
+        return {};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     return error.error == QJsonParseError::NoError ? document.array() : QJsonArray();
 }
 

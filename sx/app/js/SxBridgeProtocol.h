@@ -73,8 +73,8 @@ struct Extension
     std::vector<std::pair<QString, qint32>> functions;
 };
 
-// The request array in a request text, or an empty array for a text longer than `maxLength`
-// or that is no JSON array.
+// The request array in a request text, or an empty array for a text longer than `maxLength`,
+// that is no JSON array or in which an object repeats a member whose value is a container.
 QJsonArray parseRequest(const QString& text, int maxLength);
 // Which operation a request is, or -1 for a request that is none.
 int operationOf(const QJsonArray& request);
