@@ -22,12 +22,14 @@
 
 #include "js/SxBridgeKeys.h"
 #include "js/SxBridgeProtocol.h"
+#include "js/SxFunctionPolicy.h"
 #include "js/SxJsMarshal.h"
 #include "js/SxPageContext.h"
 #include "js/SxPageFunction.h"
 #include "js/SxWebPage.h"
 
 #include "host/js/HostJsExtensionObject.h"
+#include "host/js/HostJsonConvert.h"
 #include "jsapi/ExtensionFactory.h"
 
 #include <QCoreApplication>
@@ -190,6 +192,17 @@ QString Page::answerPrompt(const QUrl& origin, const QString& message, const QSt
     return kRefused;
 }
 
+// A document sees only what the function policy gives its page; sx's own pages see all.
+void requireAllowed(const QUrl& page, const QString& function)
+{
+    const auto* policy = dynamic_cast<const SxFunctionPolicy*>(host->core.functionFilter());
+    if (!policy || page.scheme() == QLatin1String("qrc"))
+        return;
+    const SxFunctionPolicy::Allowed& allowed = policy->allowedFor(page);
+    fuzzsupport::require(allowed.all || allowed.names.contains(function),
+                         "a document sees only the functions its page is given");
+}
+
 QString Page::openDocument(const QUrl& origin)
 {
     closeContext();
@@ -229,8 +242,10 @@ QString Page::openDocument(const QUrl& origin)
     functions.clear();
     described.clear();
     for (const auto& extension : context->describe()) {
-        for (const auto& function : extension.functions)
+        for (const auto& function : extension.functions) {
+            requireAllowed(url, function.first);
             described.insert(function.second);
+        }
     }
     return QString::fromUtf8(QJsonDocument(hello).toJson(QJsonDocument::Compact));
 }
@@ -307,8 +322,12 @@ QString keyFor(const Page& page, const QString& choice)
 
 void setPolicy(const QString& text)
 {
+    // As the profile the policy comes from, which refuses what Qt's parser would leak.
+    const QByteArray json = text.toUtf8();
+    if (HostJsonConvert::repeatsContainerMember(json))
+        return;
     QString error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(json);
     host->core.setFunctionPolicy(
         document.isObject() ? SxFunctionPolicy::fromJson(document.object(), &error) : std::nullopt);
 }
