@@ -25,6 +25,11 @@ done
 # Private headers stay in the tree.
 [ ! -e "$stage/include/tessel/platform/OleAutoPrivate.h" ] || fail "a private header is installed"
 
+# A module, as CMake and the loader know one: no soname, and nothing for a host to link.
+grep -q '^add_library(Tessel::module MODULE IMPORTED)$' "$stage/$libdir/cmake/Tessel/TesselTargets.cmake" ||
+  fail "Tessel::module is not a module library"
+! readelf -d "$stage/$moduledir/libtessel.so" | grep -q '(SONAME)' || fail "libtessel.so has a soname"
+
 for lib in sxsdk tsplatform; do
   soname=$(readelf -d "$stage/$libdir/lib$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "lib$lib.so.$major" ] || fail "lib$lib.so has soname '$soname'"
