@@ -26,18 +26,24 @@ public:
 
     bool scan()
     {
+        // Only an object can repeat a member; most page calls carry none.
+        if (!m_json.contains('{'))
+            return false;
         while (m_at < m_json.size()) {
             const char c = m_json.at(m_at);
             if (c == '"') {
+                if (!inObject() || !m_frames.back().expectingName) {
+                    if (!skipString())
+                        return false; // the parser stops there too
+                    continue;
+                }
                 QString text;
                 if (!readString(&text))
-                    return false; // the parser stops there too
-                if (inObject() && m_frames.back().expectingName) {
-                    m_frames.back().expectingName = false;
-                    if (m_frames.back().containerNames.contains(text))
-                        return true;
-                    m_frames.back().pendingName = text;
-                }
+                    return false;
+                m_frames.back().expectingName = false;
+                if (m_frames.back().containerNames.contains(text))
+                    return true;
+                m_frames.back().pendingName = text;
                 continue;
             }
             ++m_at;
@@ -69,6 +75,16 @@ private:
     {
         if (inObject() && !m_frames.back().expectingName)
             m_frames.back().containerNames.insert(m_frames.back().pendingName);
+    }
+
+    // Steps over the string at the opening quote, a value's: only names are compared.
+    bool skipString()
+    {
+        ++m_at;
+        while (m_at < m_json.size() && m_json.at(m_at) != '"')
+            m_at += m_json.at(m_at) == '\\' ? 2 : 1;
+        ++m_at; // the closing quote
+        return m_at <= m_json.size();
     }
 
     // Reads the string at the opening quote as Qt decodes it, escapes included; false when it
