@@ -17,7 +17,12 @@
 #include <iostream>
 #include <random>
 
-namespace {} // namespace
+namespace {
+// The add-in's pages, as the front-pages report names them.
+const QString kLoading = QStringLiteral("tessel::KBrowserLoadingWidget");
+const QString kFailure = QStringLiteral("tessel::KBrowserErrorWidget");
+const QString kBrowser = QStringLiteral("tessel::KJSApiBrowserWidget");
+} // namespace
 
 TEST(Faults, AHostilePageLeavesSxWorkingForTheNextPage)
 {
@@ -79,6 +84,57 @@ TEST(Faults, APanePageWhoseServerStopsShowsTheFailurePageAndComesBackOnRetry)
     EXPECT_TRUE(sx.control(QStringLiteral("retry-pane"))) << sx.log().toStdString();
     EXPECT_FALSE(
         sx.waitForReport(QStringLiteral("served-loaded")).contains(QStringLiteral("timeout")));
+    EXPECT_EQ(sx.quit(), 0);
+}
+
+// A link to an answer without content or to a download brings no document: the pane's page
+// stays, working, and no failure page covers it. Qt 5 reports such a load as failed. A dead
+// link after them still shows the failure page.
+TEST(Faults, ANavigationThatBringsNoDocumentLeavesThePanePageShownAndWorking)
+{
+    LocalHttpServer gone;
+    ASSERT_TRUE(gone.start());
+    const QString dead = gone.url(QStringLiteral("/page.html"));
+    gone.stop();
+    LocalHttpServer server;
+    QFile page(QStringLiteral(E2E_PAGES "/kept.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    server.setPage("/kept.html", page.readAll());
+    server.setAnswer("/no-content", "204 No Content", QByteArray());
+    server.setAnswer("/export.csv", "200 OK",
+                     "Content-Type: text/csv\r\n"
+                     "Content-Disposition: attachment; filename=\"export.csv\"\r\n",
+                     "a,b\n1,2\n");
+    ASSERT_TRUE(server.start());
+    const QString kept = server.url(QStringLiteral("/kept.html?dead=") + dead);
+    SxProcess sx;
+    ASSERT_TRUE(sx.start({QStringLiteral("--open-pane"), kept, QStringLiteral("--pane-title"),
+                          QStringLiteral("Kept")}));
+    ASSERT_FALSE(
+        sx.waitForReport(QStringLiteral("kept-loaded")).contains(QStringLiteral("timeout")))
+        << sx.log().toStdString();
+    const QStringList skins{QStringLiteral("skin dark"), QStringLiteral("skin light")};
+    int from = 0;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step == 0 ? "204" : step == 1 ? "download" : "dead link");
+        ASSERT_TRUE(sx.control(skins[step % 2]));
+        const QJsonObject alive = sx.waitForReport(QStringLiteral("kept-alive"));
+        EXPECT_EQ(alive.value(QStringLiteral("step")).toInt(-1), step) << sx.log().toStdString();
+        EXPECT_EQ(alive.value(QStringLiteral("test")).toString(), QStringLiteral("OK"));
+        const bool fails = step == 2;
+        from = sx.waitForLine(fails ? QStringLiteral("load failed ") + dead
+                                    : QStringLiteral("load brought no document, kept ") + kept,
+                              from) +
+               1;
+        ASSERT_GT(from, 0) << sx.log().toStdString();
+        EXPECT_EQ(sx.controlObject(QStringLiteral("front-pages"))
+                      .value(QStringLiteral("pane"))
+                      .toString(),
+                  fails ? kFailure : kBrowser);
+        EXPECT_EQ(sx.usageEventCountReaching(QStringLiteral("vas_taskpane_loaderro"),
+                                             QStringLiteral("load_erro"), fails ? 1 : 0),
+                  fails ? 1 : 0);
+    }
     EXPECT_EQ(sx.quit(), 0);
 }
 
@@ -202,10 +258,6 @@ enum class Outcome
     Failure,
     Loaded
 };
-
-const QString kLoading = QStringLiteral("tessel::KBrowserLoadingWidget");
-const QString kFailure = QStringLiteral("tessel::KBrowserErrorWidget");
-const QString kBrowser = QStringLiteral("tessel::KJSApiBrowserWidget");
 
 class RendererDeathsInARow : public testing::TestWithParam<KilledHost>
 {

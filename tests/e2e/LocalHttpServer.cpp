@@ -20,7 +20,15 @@ LocalHttpServer::~LocalHttpServer()
 
 void LocalHttpServer::setPage(const QByteArray& path, const QByteArray& html)
 {
-    m_pages.insert(path, html);
+    // Chromium runs module scripts only when they come with a JavaScript type.
+    const QByteArray type = path.endsWith(".js") ? "text/javascript" : "text/html";
+    setAnswer(path, "200 OK", "Content-Type: " + type + "; charset=utf-8\r\n", html);
+}
+
+void LocalHttpServer::setAnswer(const QByteArray& path, const QByteArray& status,
+                                const QByteArray& headers, const QByteArray& body)
+{
+    m_answers.insert(path, {status, headers, body});
 }
 
 bool LocalHttpServer::start()
@@ -51,16 +59,14 @@ void LocalHttpServer::answer(QTcpSocket* socket)
     socket->readAll();
     QByteArray path = request.split(' ').value(1);
     path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
-    const auto page = m_pages.constFind(path);
-    const bool found = page != m_pages.constEnd() && m_server.isListening();
-    const QByteArray body = found ? *page : QByteArray("not found");
-    QByteArray response = found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
-    // Chromium runs module scripts only when they come with a JavaScript type.
-    const QByteArray type = found && path.endsWith(".js") ? "text/javascript" : "text/html";
-    response += "Content-Type: " + type + "; charset=utf-8\r\nCache-Control: no-store\r\n";
-    response +=
-        "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-    response += body;
+    static const Answer notFound{"404 Not Found", "Content-Type: text/html\r\n", "not found"};
+    const auto found = m_answers.constFind(path);
+    const Answer& answer =
+        found != m_answers.constEnd() && m_server.isListening() ? *found : notFound;
+    QByteArray response = "HTTP/1.1 " + answer.status + "\r\n" + answer.headers;
+    response += "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
+                QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    response += answer.body;
     socket->write(response);
     socket->disconnectFromHost();
 }

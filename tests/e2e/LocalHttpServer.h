@@ -5,8 +5,8 @@
 #include <QTcpServer>
 
 // A loopback HTTP server for pages under test: answers GET with the registered bodies (the
-// query is ignored; paths ending in .js as JavaScript, others as HTML), 404 otherwise. stop()
-// closes the port; start() listens on it again.
+// query is ignored; paths ending in .js as JavaScript, others as HTML) or answers, 404
+// otherwise. stop() closes the port; start() listens on it again.
 class LocalHttpServer
 {
 public:
@@ -14,6 +14,9 @@ public:
     ~LocalHttpServer();
 
     void setPage(const QByteArray& path, const QByteArray& html);
+    // `path` answered with `status` ("204 No Content") and the header lines `headers`.
+    void setAnswer(const QByteArray& path, const QByteArray& status, const QByteArray& headers,
+                   const QByteArray& body = QByteArray());
     bool start();
     void stop();
     quint16 port() const { return m_port; }
@@ -24,5 +27,11 @@ private:
 
     QTcpServer m_server;
     quint16 m_port = 0;
-    QHash<QByteArray, QByteArray> m_pages;
+    struct Answer
+    {
+        QByteArray status;
+        QByteArray headers;
+        QByteArray body;
+    };
+    QHash<QByteArray, Answer> m_answers;
 };

@@ -11,6 +11,10 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineScriptCollection>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QWebEngineLoadingInfo>
+#endif
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -23,6 +27,8 @@ Q_LOGGING_CATEGORY(lcSxBrowser, "sx.browser", QtInfoMsg)
 namespace {
 // Chromium's net::ERR_INVALID_URL.
 constexpr qint64 invalidUrlError = -300;
+// What a failed load reports where the browser gives no code of its own.
+constexpr qint64 unknownLoadError = -2;
 } // namespace
 
 SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJsCore* core,
@@ -47,18 +53,18 @@ SxBrowserView::SxBrowserView(int id, const HostBrowserViewRequest& request, SxJs
     // A pane's; a dialog is a window of its own, whose first paint is never held back.
     if (!request.container->window()->parentWidget())
         m_windowHold = SxWindowHold::hold(request.container->window());
-    // The add-in shows its own failure page over a blank view.
-    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    showNoErrorPages();
     m_page->setZoomFactor(HostStyle::scaleFactor());
     if (m_view->page() != m_page)
         m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
 
-    connect(m_page, &QWebEnginePage::loadFinished, this, &SxBrowserView::onLoadFinished);
+    watchLoadEnds();
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 qCInfo(lcSxBrowser)
                     << "view" << this->id() << "render process ended" << status << exitCode;
+                m_pageShown = false;
                 reportRenderProcessTerminated();
             });
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
@@ -139,6 +145,7 @@ void SxBrowserView::load(const QString& url)
 void SxBrowserView::reportUnparsableUrl(const QString& text)
 {
     qCInfo(lcSxBrowser).noquote() << "view" << id() << "load failed" << text << "(not a URL)";
+    m_pageShown = false;
     if (m_observer)
         m_observer(m_view, false);
     QPointer<SxBrowserView> self(this);
@@ -183,12 +190,94 @@ void SxBrowserView::releaseWindow()
     m_windowHold.clear();
 }
 
-void SxBrowserView::onLoadFinished(bool ok)
+void SxBrowserView::showNoErrorPages()
+{
+    // The add-in shows its own failure page over a blank view.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+#else
+    // Qt 5 gives a failed load no code, and without error pages Chromium commits nothing for
+    // some failures (a reload of a page whose server went away): only the commit of an error
+    // page tells those from a navigation that brought no document. Its content stays unshown.
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+    QWebEngineScript blank;
+    blank.setName(QStringLiteral("sx-blank-error-page"));
+    blank.setSourceCode(QStringLiteral(
+        "if (location.protocol === 'chrome-error:')\n"
+        "  document.documentElement.style.setProperty('display', 'none', 'important');"));
+    blank.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    blank.setWorldId(QWebEngineScript::MainWorld);
+    blank.setRunsOnSubFrames(false);
+    m_page->scripts().insert(blank);
+#endif
+}
+
+void SxBrowserView::watchLoadEnds()
+{
+    connect(m_page, &QWebEnginePage::loadStarted, this,
+            [this] { m_stampAtLoadStart = commitStamp(); });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 tells a stopped load (ERR_ABORTED: no content, a download, a stop) from a failed one
+    // and gives the browser's code.
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                switch (info.status()) {
+                case QWebEngineLoadingInfo::LoadStartedStatus:
+                    return;
+                case QWebEngineLoadingInfo::LoadSucceededStatus:
+                    onLoadEnded(LoadEnd::Loaded, 0, m_page->requestedUrl());
+                    return;
+                case QWebEngineLoadingInfo::LoadStoppedStatus:
+                    onLoadEnded(keptShownPage() ? LoadEnd::NoDocument : LoadEnd::Failed,
+                                info.errorCode(), info.url());
+                    return;
+                case QWebEngineLoadingInfo::LoadFailedStatus:
+                    onLoadEnded(LoadEnd::Failed, info.errorCode(), info.url());
+                    return;
+                }
+            });
+#else
+    // Qt 5 reports every load that did not succeed alike: one that committed no document (not
+    // even an error page) left the page shown.
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        onLoadEnded(ok                ? LoadEnd::Loaded
+                    : keptShownPage() ? LoadEnd::NoDocument
+                                      : LoadEnd::Failed,
+                    unknownLoadError, m_page->requestedUrl());
+    });
+#endif
+}
+
+SxBrowserView::CommitStamp SxBrowserView::commitStamp() const
+{
+    if (!m_page)
+        return {};
+    QWebEngineHistory* history = m_page->history();
+    const QWebEngineHistoryItem current = history->currentItem();
+    // The visit time changes with every commit, a reload's of the same entry too.
+    return {history->count(), current.url(), current.lastVisited()};
+}
+
+bool SxBrowserView::keptShownPage() const
+{
+    return m_pageShown && commitStamp() == m_stampAtLoadStart;
+}
+
+void SxBrowserView::onLoadEnded(LoadEnd end, qint64 errorCode, const QUrl& target)
 {
     releaseWindow();
     forgetBlankEntry();
-    qCInfo(lcSxBrowser).noquote() << "view" << id() << (ok ? "load finished" : "load failed")
-                                  << (m_page ? m_page->requestedUrl().toString() : QString());
+    const QString requested = target.toString();
+    if (end == LoadEnd::NoDocument) {
+        qCInfo(lcSxBrowser).noquote()
+            << "view" << id() << "load brought no document, kept" << url() << "code" << errorCode;
+    } else {
+        qCInfo(lcSxBrowser).noquote()
+            << "view" << id() << (end == LoadEnd::Loaded ? "load finished" : "load failed")
+            << requested;
+    }
+    m_pageShown = end != LoadEnd::Failed;
+    const bool ok = end != LoadEnd::Failed;
     if (m_observer)
         m_observer(m_view, ok);
     if (ok) {
@@ -197,11 +286,10 @@ void SxBrowserView::onLoadFinished(bool ok)
     }
     // A failed navigation ends too (on a blank page) and then reports its error, as Chromium
     // hosts do: a widget that waits for its first finished load also sees a first load fail.
-    const QString failed = m_page ? m_page->requestedUrl().toString() : QString();
     QPointer<SxBrowserView> self(this);
     reportLoadFinished();
     if (self)
-        reportLoadError(-2, 0, tr("The page could not be loaded."), failed);
+        reportLoadError(errorCode, 0, tr("The page could not be loaded."), requested);
 }
 
 qint64 SxBrowserView::rendererPid() const

@@ -6,8 +6,10 @@
 
 #include "js/SxWebPage.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 #include <functional>
@@ -45,7 +47,33 @@ public:
     SxWebPage* page() const { return m_page; }
 
 private:
-    void onLoadFinished(bool ok);
+    // How a load of the main frame ended. A navigation that brings no document (an answer
+    // without content such as 204, a download, a stop) leaves the page that was shown working.
+    enum class LoadEnd
+    {
+        Loaded,
+        Failed,
+        NoDocument,
+    };
+    // What the history says has committed; a navigation that brought no document leaves it so.
+    struct CommitStamp
+    {
+        int count = 0;
+        QUrl url;
+        QDateTime visited;
+        bool operator==(const CommitStamp& other) const
+        {
+            return count == other.count && url == other.url && visited == other.visited;
+        }
+    };
+
+    void showNoErrorPages();
+    void watchLoadEnds();
+    CommitStamp commitStamp() const;
+    // A failed or stopped load that committed nothing while a page of this view's own was shown.
+    bool keptShownPage() const;
+    // `target`: what the load went to (before redirects on Qt 5).
+    void onLoadEnded(LoadEnd end, qint64 errorCode, const QUrl& target);
     void releaseWindow();
     void traceLoadSteps();
     void forgetBlankEntry();
@@ -66,6 +94,9 @@ private:
     int m_loadSerial = 0;
     // A spare's page has about:blank in its history until its first own load.
     bool m_hasBlankEntry = false;
+    // A page of the view's own loaded and no failed load replaced it since.
+    bool m_pageShown = false;
+    CommitStamp m_stampAtLoadStart;
     std::unique_ptr<SxHangWatchdog> m_watchdog;
     // The main window's painting held back while a pane's first page loads.
     QPointer<SxWindowHold> m_windowHold;
