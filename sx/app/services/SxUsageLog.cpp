@@ -5,8 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-SxUsageLog::SxUsageLog(const QString& path)
+SxUsageLog::SxUsageLog(const QString& path, qint64 maxBytes)
     : m_file(path)
+    , m_maxBytes(maxBytes)
 {
     if (!path.isEmpty())
         m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
@@ -27,7 +28,24 @@ void SxUsageLog::postGeneralEvent(const QString& name, const QHash<QString, QStr
         {QStringLiteral("sampling"), samplingClass},
         {QStringLiteral("flag"), flag},
         {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
-    m_file.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
-    m_file.write("\n");
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    if (m_file.size() > 0 && m_file.size() + text.size() > m_maxBytes)
+        startNewFile();
+    if (!m_file.isOpen())
+        return;
+    m_file.write(text);
     m_file.flush();
+}
+
+void SxUsageLog::startNewFile()
+{
+    const QString path = m_file.fileName();
+    const QString previous = path + QStringLiteral(".1");
+    m_file.close();
+    QFile::remove(previous);
+    // Where the file cannot move, it starts over in place: the limit holds either way.
+    const QIODevice::OpenMode mode = QFile::rename(path, previous)
+                                         ? QIODevice::WriteOnly | QIODevice::Append
+                                         : QIODevice::WriteOnly | QIODevice::Truncate;
+    m_file.open(mode | QIODevice::Text);
 }
