@@ -265,6 +265,12 @@ bool SxBrowserView::keptShownPage() const
 
 void SxBrowserView::onLoadEnded(LoadEnd end, qint64 errorCode, const QUrl& target)
 {
+    // Chromium may report a load that committed just before its render process was killed as
+    // finished, with no renderer after it: nothing shows the page.
+    if (end == LoadEnd::Loaded && rendererPid() <= 0) {
+        end = LoadEnd::Failed;
+        errorCode = unknownLoadError;
+    }
     releaseWindow();
     forgetBlankEntry();
     const QString requested = target.toString();
