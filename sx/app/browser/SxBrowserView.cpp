@@ -11,13 +11,13 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QWebEngineLoadingInfo>
 #endif
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <csignal>
 #include <unistd.h>
