@@ -1,14 +1,15 @@
 // A page's call of Extension.test() in real Chromium, timed in the page over many calls and
 // interleaved with the raw transport (a fixed answer in C++, no dispatch), a Qt WebChannel call
 // of a C++ method answering a text, and isVip (a callback delivered during the call). Then the
-// time from showTaskPane to the pane's load beside a bare view loading the same page, and what a
-// user waits for: the first pane of a new main window and a dialog, each beside a cold bare view
-// made in the same round.
+// time from showTaskPane to the pane's load beside a bare view loading the same page and one
+// carrying the bridge's shape (BridgeShapePage), and what a user waits for: the first pane of a
+// new main window and a dialog, each beside a cold bare view made in the same round.
 //
 //   xvfb-run -a bench_sx_roundtrip [benchmark options]
 
 #include "BenchChannelObject.h"
 #include "BenchPage.h"
+#include "BridgeShapePage.h"
 
 #include "SxHost.h"
 #include "SxMainWindow.h"
@@ -79,6 +80,8 @@ struct Bench
     BenchPage* page = nullptr;
     BenchChannelObject* channelObject = nullptr;
     QWebEngineView* bareView = nullptr;
+    // A bare view carrying the bridge's two document-creation scripts and nothing behind them.
+    QWebEngineView* bridgedView = nullptr;
 };
 Bench bench;
 
@@ -175,11 +178,27 @@ QWebEngineView* paneView()
     return views.isEmpty() ? nullptr : views.first();
 }
 
+// Milliseconds from load() to a view's load-finished.
+double renavigate(QWebEngineView* view, const QUrl& url)
+{
+    bool loaded = false;
+    const QMetaObject::Connection connection =
+        QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+    QElapsedTimer clock;
+    clock.start();
+    view->load(url);
+    waitUntil([&] { return loaded; });
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    QObject::disconnect(connection);
+    return ms;
+}
+
 void PaneLoad(benchmark::State& state)
 {
     const QString base = QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)).toString();
     double paneTotal = 0;
     double bareTotal = 0;
+    double bridgedTotal = 0;
     int round = 0;
     for (auto _ : state) {
         const QString url = base + QStringLiteral("?round=%1").arg(++round);
@@ -198,17 +217,10 @@ void PaneLoad(benchmark::State& state)
         const double paneMs = double(pane.nsecsElapsed()) / 1e6;
         QObject::disconnect(connection);
 
-        bool bareLoaded = false;
-        const QMetaObject::Connection bareConnection = QObject::connect(
-            bench.bareView, &QWebEngineView::loadFinished, [&](bool ok) { bareLoaded = ok; });
-        QElapsedTimer bare;
-        bare.start();
         qCDebug(lcBenchTrace) << "pane load" << round << "bare";
-        bench.bareView->load(QUrl(url + QStringLiteral("&bare")));
-        waitUntil([&] { return bareLoaded; });
-        const double bareMs = double(bare.nsecsElapsed()) / 1e6;
-        QObject::disconnect(bareConnection);
-
+        const double bareMs = renavigate(bench.bareView, QUrl(url + QStringLiteral("&bare")));
+        qCDebug(lcBenchTrace) << "pane load" << round << "bridged";
+        bridgedTotal += renavigate(bench.bridgedView, QUrl(url + QStringLiteral("&bridged")));
         paneTotal += paneMs;
         bareTotal += bareMs;
         state.SetIterationTime(paneMs / 1000.0);
@@ -217,6 +229,9 @@ void PaneLoad(benchmark::State& state)
     state.counters["bare_ms"] = bareTotal / double(state.iterations());
     state.counters["pane_over_bare"] = paneTotal / bareTotal;
     state.counters["renavigate_over_bare"] = paneTotal / bareTotal;
+    // What sx and the add-in add to a page over the bridge's own shape.
+    state.counters["bridged_ms"] = bridgedTotal / double(state.iterations());
+    state.counters["renavigate_over_bridged"] = paneTotal / bridgedTotal;
     // The renderer of the pane's page beside the bare view's renderer of the same page, and the
     // whole sx process (browser side, with the start page, the bench page and the add-in).
     const qint64 paneRenderer = paneView() ? paneView()->page()->renderProcessPid() : 0;
@@ -496,6 +511,11 @@ int main(int argc, char** argv)
     bench.page = page;
     bench.channelObject = &channelObject;
     bench.bareView = bareView;
+    auto* bridgedView = new QWebEngineView;
+    bridgedView->setPage(new BridgeShapePage(BridgeShapePage::KeeperAndPageSide, bridgedView));
+    bridgedView->resize(400, 600);
+    bridgedView->show();
+    bench.bridgedView = bridgedView;
 
     page->load(QUrl(QStringLiteral("qrc:/bench/roundtrip.html")));
     if (!waitUntil([&] { return page->title() == QLatin1String("ready"); })) {
@@ -507,12 +527,14 @@ int main(int argc, char** argv)
                             .arg(SxJsonText::scriptLiteral(
                                 QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)).toString())));
     waitUntil([] { return paneView() != nullptr; });
-    bareView->load(QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)));
+    for (QWebEngineView* bare : {bareView, bridgedView})
+        renavigate(bare, QUrl::fromLocalFile(QStringLiteral(BENCH_PANE_PAGE)));
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     // Views and pages go before the host takes the services and the module down.
+    delete bridgedView;
     delete bareView;
     delete view;
     page->setWebChannel(nullptr);
