@@ -282,8 +282,8 @@ void SxBrowserView::onLoadEnded(LoadEnd end, qint64 errorCode, const QUrl& targe
             << "view" << id() << (end == LoadEnd::Loaded ? "load finished" : "load failed")
             << requested;
     }
-    m_pageShown = end != LoadEnd::Failed;
     const bool ok = end != LoadEnd::Failed;
+    m_pageShown = ok;
     if (m_observer)
         m_observer(m_view, ok);
     if (ok) {

@@ -29,7 +29,8 @@ void SxUsageLog::postGeneralEvent(const QString& name, const QHash<QString, QStr
         {QStringLiteral("flag"), flag},
         {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
     const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-    if (m_file.size() > 0 && m_file.size() + text.size() > m_maxBytes)
+    const qint64 size = m_file.size();
+    if (size > 0 && size + text.size() > m_maxBytes)
         startNewFile();
     if (!m_file.isOpen())
         return;
